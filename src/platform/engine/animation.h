@@ -1,0 +1,81 @@
+// Animator boolean parameters and particle systems: the parts the game drives.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/behaviour.h"
+
+namespace engine {
+
+class Animator final : public Behaviour {
+    CARSIM_COMPONENT(Animator, Behaviour)
+
+public:
+    static void declare(Class<Animator>& c);
+    Animator() = default;
+    Animator(const Animator&) = default;
+
+    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    bool GetBool(const std::string& name) const {
+        auto it = bools_.find(name);
+        return it != bools_.end() && it->second;
+    }
+    const std::map<std::string, bool>& bools() const { return bools_; }
+
+private:
+    std::map<std::string, bool> bools_;
+};
+
+class ParticleSystem final : public Behaviour {
+    CARSIM_COMPONENT(ParticleSystem, Behaviour)
+
+public:
+    static void declare(Class<ParticleSystem>& c);
+    ParticleSystem() = default;
+    ParticleSystem(const ParticleSystem& o) : Behaviour(o), playOnAwake(o.playOnAwake), material(o.material) {}
+
+    bool playOnAwake = true;
+    Material* material = nullptr;  // the renderer's material
+    void Play() { playing_ = true; }
+    void Stop() { playing_ = false; }
+    bool isPlaying() const { return playing_ && isLive(); }
+
+protected:
+    void becameLive() override {
+        Behaviour::becameLive();
+        if (playOnAwake) playing_ = true;
+    }
+
+private:
+    bool playing_ = false;
+};
+
+// Draws its object with a material (a body, a wheel, a sign).
+class Renderer final : public Behaviour {
+    CARSIM_COMPONENT(Renderer, Behaviour)
+
+public:
+    static void declare(Class<Renderer>& c);
+    Renderer() = default;
+    Renderer(const Renderer&) = default;
+    Material* sharedMaterial = nullptr;
+    // This renderer's own copy of its material, made on first use.
+    Material* material();
+
+private:
+    Material* instance_ = nullptr;
+};
+
+class Camera final : public Behaviour {
+    CARSIM_COMPONENT(Camera, Behaviour)
+
+public:
+    static void declare(Class<Camera>& c);
+    Camera() = default;
+    Camera(const Camera&) = default;
+    float fieldOfView = 60.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+// Named assets: audio clips, sprites, textures and materials. They are made
+// once from data/assets.json (or in code) and live for the whole run, so a
+// colour set on a shared material holds across scenes.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace engine {
+
+struct AudioClip {
+    static constexpr const char* kAssetKind = "AudioClip";
+    std::string name;
+    float length = 1.0f;  // seconds
+};
+
+struct Sprite {
+    static constexpr const char* kAssetKind = "Sprite";
+    std::string name;
+};
+
+// RGBA8 pixels, row by row from the bottom.
+struct Texture {
+    static constexpr const char* kAssetKind = "Texture";
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+
+    void resize(int w, int h, Color fill = Color::white());
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, Color c);  // outside the texture: ignored
+};
+
+struct Material {
+    static constexpr const char* kAssetKind = "Material";
+    std::string name;
+    Color color = Color::white();
+    std::map<std::string, Texture*, std::less<>> textures;  // "_MainTex", "_BumpMap", ...
+    std::map<std::string, Color, std::less<>> colors;       // "_TintColor", ...
+    Vec3 mainTextureOffset{};                                 // x, y used
+
+    Texture* GetTexture(std::string_view prop) const;
+    void SetTexture(std::string_view prop, Texture* t) { textures[std::string(prop)] = t; }
+    Color GetColor(std::string_view prop) const;
+    void SetColor(std::string_view prop, Color c);
+    Texture* mainTexture() const { return GetTexture("_MainTex"); }
+};
+
+class AssetLibrary {
+public:
+    // Reads an assets file; errors are appended as "file: where: what".
+    void load(const std::filesystem::path& file, std::vector<std::string>& errors);
+
+    AudioClip* clip(std::string_view name) const { return find(clips_, name); }
+    Sprite* sprite(std::string_view name) const { return find(sprites_, name); }
+    Texture* texture(std::string_view name) const { return find(textures_, name); }
+    Material* material(std::string_view name) const { return find(materials_, name); }
+    void* byKind(std::string_view kind, std::string_view name) const;
+
+    // Runtime-made assets (instances of materials, painted textures).
+    AudioClip& addClip(std::string name, float length);
+    Sprite& addSprite(std::string name);
+    Texture& addTexture(std::string name, int w, int h, Color fill = Color::white());
+    Material& addMaterial(std::string name);
+    Material& cloneMaterial(const Material& m);
+
+private:
+    template <class T>
+    static T* find(const std::deque<T>& v, std::string_view name) {
+        for (const auto& x : v)
+            if (x.name == name) return const_cast<T*>(&x);
+        return nullptr;
+    }
+    std::deque<AudioClip> clips_;
+    std::deque<Sprite> sprites_;
+    std::deque<Texture> textures_;
+    std::deque<Material> materials_;
+};
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+// Components and behaviours: what scene objects carry.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/engine/reflection.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class GameObject;
+class Routine;
+class Transform;
+struct Collision;
+
+// Anything attached to a scene object. Components are copied by Instantiate
+// through their copy constructors; engine bookkeeping is reset in the copy.
+class Component : public Object {
+public:
+    using Super = void;
+    static const ClassInfo& staticClass();
+    virtual const ClassInfo& classInfo() const = 0;
+
+    Component() = default;
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return go_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    // A component is live while it is enabled and its object is active in the
+    // hierarchy. Components without an enabled switch (Transform) stay enabled.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isLive() const { return live_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    bool CompareTag(std::string_view tag) const;
+    const std::string& name() const;
+
+    // Checks made after a scene file is loaded and its references resolved
+    // (e.g. that a button's operation exists). Problems are reported, not thrown.
+    virtual void validate(std::vector<std::string>& problems) const { (void)problems; }
+
+protected:
+    // Called by the runtime when the component becomes live or stops being live.
+    virtual void becameLive() {}
+    virtual void becameDead() {}
+
+private:
+    friend class GameObject;
+    friend class Lifecycle;
+    friend class Behaviour;
+    GameObject* go_ = nullptr;
+    bool enabled_ = true;
+    bool live_ = false;
+};
+
+// A component with game code: lifecycle messages, per-frame hooks, physics
+// messages, timed routines and calls by name.
+class Behaviour : public Component {
+public:
+    using Super = Component;
+    static const ClassInfo& staticClass();
+    const ClassInfo& classInfo() const override { return staticClass(); }
+
+    Behaviour() = default;
+    Behaviour(const Behaviour& o) : Component(o) {}
+    ~Behaviour() override = default;
+
+    // Lifecycle. Awake once, when the object is first active; OnEnable each
+    // time the behaviour becomes live; Start once, at the start of the frame
+    // after it first became live and before its first Update.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Physics messages, sent after each fixed step to behaviours on the
+    // objects of both colliders (and of the rigid body they belong to).
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+
+    // Timed routines run on this behaviour; they end when its object is
+    // deactivated or destroyed.
+    void StartCoroutine(Routine&& routine);
+    void StopAllCoroutines();
+
+    // Calls a declared operation (no argument) by name after `delay` seconds
+    // of game time. Survives deactivation; ends with the behaviour.
+    void Invoke(std::string_view op, float delay);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view op);
+    bool IsInvoking(std::string_view op) const;
+
+    bool isActiveAndEnabled() const { return isLive(); }
+
+protected:
+    void becameLive() override;
+    void becameDead() override;
+
+private:
+    friend class Lifecycle;
+    friend class DispatchList;
+    friend class RoutineScheduler;
+    int32_t routines_ = 0;  // running routines, so deactivation can skip the scheduler
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    int32_t dispatchSlot_[3] = {-1, -1, -1};
+};
+
+// Runs a hook over a bucket of one class, non-virtually. A throwing behaviour
+// is logged and the others go on: no exception escapes the frame loop.
+#define CARSIM_RUN_HOOK(Hook)                                                   \
+    for (size_t i = 0; i < n; ++i) {                                            \
+        Behaviour* b = items[i];                                                \
+        if (!b) continue;                                                       \
+        try {                                                                   \
+            static_cast<C*>(b)->C::Hook();                                      \
+        } catch (const std::exception& e) {                                     \
+            logUncaught(*b, #Hook, e.what());                                   \
+        } catch (...) {                                                         \
+            logUncaught(*b, #Hook, "unknown exception");                       \
+        }                                                                       \
+    }
+
+template <class C>
+void runUpdate(Behaviour* const* items, size_t n) { CARSIM_RUN_HOOK(Update) }
+template <class C>
+void runFixedUpdate(Behaviour* const* items, size_t n) { CARSIM_RUN_HOOK(FixedUpdate) }
+template <class C>
+void runLateUpdate(Behaviour* const* items, size_t n) { CARSIM_RUN_HOOK(LateUpdate) }
+
+#undef CARSIM_RUN_HOOK
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include "platform/engine/engine.h"
+
+#include "platform/engine/assets.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/physics/physics_system.h"
+#include "platform/engine/prefs.h"
+#include "platform/engine/scene_loader.h"
+
+namespace engine {
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+    if (options_.virtualClock) {
+        auto vc = std::make_unique<VirtualClock>(options_.frameStep);
+        virtualClock_ = vc.get();
+        clock_ = std::move(vc);
+    } else {
+        clock_ = std::make_unique<RealClock>();
+    }
+    log_.setClock([this] { return std::pair<uint64_t, double>{time_.frameCount(), time_.time()}; });
+    log_.addSink([this](const LogLine& l) {
+        timeline_.add({TimelineEvent::Kind::Log, l.frame, l.time, time_.unscaledTime(), l.text});
+    });
+    scenes_.setLoadSeconds(options_.sceneLoadSeconds);
+    prefs_ = PrefStore::open(options_.prefsPath, [this](const std::string& line) { log_.warning(line); });
+    assets_ = std::make_unique<AssetLibrary>();
+    templates_ = std::make_unique<TemplateLibrary>(*this);
+    audio_ = std::make_unique<AudioSystem>(*this);
+    physics_ = std::make_unique<PhysicsSystem>(*this);
+    if (!options_.dataDir.empty()) {
+        std::vector<std::string> errors;
+        auto assetsFile = options_.dataDir / "assets.json";
+        if (std::filesystem::exists(assetsFile)) assets_->load(assetsFile, errors);
+        templates_->loadDirectory(options_.dataDir / "templates", errors);
+        for (const auto& e : errors) log_.error(e);
+    }
+}
+
+Engine::~Engine() { scenes_.unloadAll(); }
+
+void Engine::replacePrefs(std::unique_ptr<PrefStore> store) {
+    if (store) prefs_ = std::move(store);
+}
+
+void Engine::frame() {
+    time_.beginFrame(clock_->tick());
+    input_.beginFrame();
+    for (auto& [type, s] : services_) s->beginFrame();
+    lifecycle_.runStarts();
+    for (int i = time_.fixedStepsDue(); i > 0; --i) {
+        time_.beginFixedStep();
+        physics_->step(Time::kFixedDeltaTime);  // delivers trigger and collision messages
+        lifecycle_.fixedUpdate.run();
+        time_.endFixedStep();
+    }
+    lifecycle_.update.run();
+    routines_.run();
+    lifecycle_.lateUpdate.run();
+    audio_->update();
+    // Last: anything destroyed during the frame could still be used by
+    // callbacks that ran earlier in it.
+    lifecycle_.flushDestroys();
+    scenes_.endOfFrame();
+}
+
+void Engine::runFrames(uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) frame();
+}
+
+void Engine::runFor(double seconds) {
+    double end = time_.unscaledTime() + seconds - 1e-9;
+    while (time_.unscaledTime() < end) frame();
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    std::unique_ptr<GameObject> copy = cloneTree(original);
+    GameObject* raw = copy.get();
+    if (parent && parent->gameObject()) parent->gameObject()->addChild(std::move(copy));
+    else {
+        Scene* s = scenes_.activeScene();
+        if (!s) s = &scenes_.persistentScene();
+        s->addRoot(std::move(copy));
+    }
+    raw->transform().setPositionAndRotation(position, rotation);
+    lifecycle_.activationChanged(*raw);
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+    return Instantiate(original, original.transform().localPosition(), original.transform().localRotation(), parent);
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    if (parent && parent->gameObject()) parent->gameObject()->addChild(std::move(go));
+    else {
+        Scene* s = scenes_.activeScene();
+        if (!s) s = &scenes_.persistentScene();
+        s->addRoot(std::move(go));
+    }
+    lifecycle_.activationChanged(*raw);
+    return raw;
+}
+
+void Engine::Destroy(GameObject* go) {
+    if (go) lifecycle_.queueDestroy(*go);
+}
+
+void Engine::Destroy(Component* c) {
+    if (c) lifecycle_.queueDestroy(*c);
+}
+
+GameObject* Engine::Find(std::string_view path) const {
+    if (Scene* s = scenes_.activeScene())
+        if (GameObject* g = s->find(path)) return g;
+    return const_cast<SceneManager&>(scenes_).persistentScene().find(path);
+}
+
+void Engine::note(TimelineEvent::Kind kind, std::string text) {
+    timeline_.add({kind, time_.frameCount(), time_.time(), time_.unscaledTime(), std::move(text)});
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+// Keys, axes, touches and the mouse. Events are queued by a window, a
+// scenario or a test and take effect at the start of the next frame, so the
+// "went down this frame" queries hold for exactly one frame.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class KeyCode {
+    None, Escape, Space, Return, Backspace, Tab,
+    UpArrow, DownArrow, LeftArrow, RightArrow,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    LeftShift, LeftControl,
+    Count
+};
+
+std::optional<KeyCode> keyFromName(std::string_view name);  // "F5", "space", "up", "W" ...
+std::string_view keyName(KeyCode k);
+
+struct Vec2 {
+    float x = 0, y = 0;
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    bool GetKey(KeyCode k) const { return held_[idx(k)]; }
+    bool GetKeyDown(KeyCode k) const { return down_[idx(k)]; }
+    bool GetKeyUp(KeyCode k) const { return up_[idx(k)]; }
+
+    // "Horizontal" and "Vertical" come from the arrow/WASD keys unless set directly.
+    float GetAxis(std::string_view name) const;
+
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+    Vec2 mousePosition() const { return mouse_; }
+    bool GetMouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
+    bool GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
+    bool GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+
+    // Queue input for the next frame.
+    void queueKey(KeyCode k, bool down);
+    void queueAxis(std::string name, float value);  // clamped to -1..1
+    void queueTap(Vec2 position);                   // a touch that begins now and ends next frame
+    void queueMouse(Vec2 position, int button, bool down);
+
+    // Frame loop only.
+    void beginFrame();
+
+private:
+    static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
+    struct Event {
+        enum Kind { Key, Axis, Tap, Mouse } kind;
+        KeyCode key = KeyCode::None;
+        bool down = false;
+        std::string axis;
+        float value = 0;
+        Vec2 pos;
+        int button = 0;
+    };
+    static constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
+    std::array<bool, kKeys> held_{}, down_{}, up_{};
+    std::map<std::string, float, std::less<>> axes_;
+    std::vector<Touch> touches_;
+    std::vector<Event> queue_;
+    Vec2 mouse_;
+    std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+    int nextFinger_ = 0;
+};
+
+}  // namespace engine

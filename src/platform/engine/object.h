@@ -1,0 +1,73 @@
+// Identity of runtime objects and weak references to them.
+//
+// Every scene object and component registers itself in one process-wide slot
+// table. A slot carries a generation that changes when its object dies, so a
+// `Ref<T>` taken earlier reads as null afterwards instead of dangling. This is
+// what makes a static `instance` of a component whose scene was unloaded read
+// as absent. Single-threaded: only the main thread creates or destroys objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class ClassInfo;
+
+struct ObjectId {
+    uint32_t index = 0;  // slot 0 is never used, so {0, 0} is null
+    uint32_t generation = 0;
+    bool operator==(const ObjectId&) const = default;
+};
+
+class Object {
+public:
+    Object();
+    // A copy is a new object with its own identity (Instantiate relies on it).
+    Object(const Object&);
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object();
+
+    ObjectId id() const { return id_; }
+
+    // Is an object with this id still alive?
+    static bool alive(ObjectId id);
+
+    // Scratch used while cloning a template: marks an object as part of the
+    // subtree being copied and where its copy sits. Meaningless otherwise.
+    uint32_t cloneEpoch_ = 0;
+    uint32_t cloneIndex_ = 0;
+
+private:
+    ObjectId id_;
+};
+
+// Weak, typed reference. Reads as null once the target is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : ptr_(p), id_(p ? static_cast<const Object*>(p)->id() : ObjectId{}) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : Ref(o.get()) {}
+
+    T* get() const { return ptr_ && Object::alive(id_) ? ptr_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    bool operator==(const T* p) const { return get() == p; }
+
+    // The raw pointer without the liveness check, for the clone remapper only.
+    T* unchecked() const { return ptr_; }
+
+private:
+    T* ptr_ = nullptr;
+    ObjectId id_;
+};
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// One declaration per component.
+//
+// Each component class lists its fields and public operations once, by their
+// exact names, in a static `declare(Class<T>&)`. Scene loading, Instantiate's
+// reference remapping, button bindings, Invoke, dumps, scenario expectations
+// and validation all read that declaration; there is no second list.
+//
+//   void LoadingManager::declare(engine::Class<LoadingManager>& c) {
+//       c.field("SceneName", &LoadingManager::SceneName)
+//        .field("LoadingPanel", &LoadingManager::LoadingPanel)
+//        .op("LoadScene", &LoadingManager::LoadScene);
+//   }
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace engine {
+
+class Behaviour;
+class Component;
+class GameObject;
+class Transform;
+class ClassInfo;
+struct StructInfo;
+struct EnumInfo;
+class Routine;
+
+using Json = nlohmann::json;
+
+enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Enum, ObjectRef, ComponentRef, Asset, Array, Struct, Any };
+
+// Type of a declared field, for loading, dumping and error messages.
+struct FieldType {
+    FieldType(FieldKind k, std::string n) : kind(k), name(std::move(n)) {}
+    FieldKind kind;
+    std::string name;                        // "int", "GameObject", "Slider", "array of GameObject"
+    const FieldType* element = nullptr;      // Array
+    const StructInfo* structInfo = nullptr;  // Struct
+    const ClassInfo* componentClass = nullptr;  // ComponentRef (Transform too)
+    const EnumInfo* enumInfo = nullptr;      // Enum
+    std::string assetKind;                   // Asset: "AudioClip", "Material", "Texture", "Sprite"
+};
+
+// What the loader offers to a field while reading scene data.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    // Reports a data error at the current location ("file: object path: Component.field").
+    virtual void error(const std::string& message) = 0;
+    // Queues a reference for resolution once the whole tree exists. `assign`
+    // gets the object at `path` (or null for a dangling path) and returns false
+    // when that object cannot serve (e.g. lacks the wanted component).
+    virtual void reference(const std::string& path, std::function<bool(GameObject*)> assign,
+                           std::string wanted) = 0;
+    // Looks up a named asset of the given kind; null when unknown.
+    virtual void* asset(const std::string& kind, const std::string& name) = 0;
+    // Nested location for error messages (array index, struct member).
+    virtual void push(const std::string& segment) = 0;
+    virtual void pop() = 0;
+};
+
+// Rewrites references that point into a cloned subtree to the clones.
+struct RemapContext {
+    uint32_t epoch = 0;
+    const std::vector<Object*>* clones = nullptr;
+
+    template <class T>
+    void remap(Ref<T>& r) const {
+        T* p = r.unchecked();
+        if (!p) return;
+        const Object* o = static_cast<const Object*>(p);
+        if (o->cloneEpoch_ == epoch) r = static_cast<T*>((*clones)[o->cloneIndex_]);
+    }
+};
+
+// Type-erased access to one field of an owner (component or struct).
+class FieldAccess {
+public:
+    virtual ~FieldAccess() = default;
+    virtual void read(void* owner, const Json& value, ReadContext& ctx) const = 0;
+    virtual Json write(const void* owner) const = 0;
+    virtual void remap(void* owner, const RemapContext& ctx) const = 0;
+    virtual bool hasRefs() const = 0;
+    virtual void* address(void* owner) const = 0;
+};
+
+struct FieldInfo {
+    std::string name;
+    const FieldType* type = nullptr;
+    std::shared_ptr<const FieldAccess> access;
+    bool required = false;  // a reference the component cannot work without; validation insists on it
+};
+
+struct StructInfo {
+    std::string name;
+    std::vector<FieldInfo> fields;
+    bool hasRefs = false;
+    const FieldInfo* field(std::string_view n) const;
+};
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::string> names;  // index = value
+    int valueOf(std::string_view n) const;  // -1 when unknown
+};
+
+// Argument of an operation called from a button, a scenario or Invoke.
+enum class ArgKind { None, Bool, Int, Float, String, Object, Enum };
+using OpArg = std::variant<std::monostate, bool, int, float, std::string, GameObject*>;
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    const EnumInfo* enumInfo = nullptr;  // ArgKind::Enum
+    std::function<void(Component&, const OpArg&)> call;
+};
+
+std::string_view argKindName(ArgKind k);
+
+// Runtime description of a component class.
+class ClassInfo {
+public:
+    std::string name;
+    const ClassInfo* base = nullptr;
+    uint32_t typeIndex = 0;
+    bool isBehaviour = false;
+    bool creatable = true;  // can be named in scene data
+    std::vector<FieldInfo> fields;  // base fields first
+    std::vector<OpInfo> ops;
+    bool hasRefs = false;
+
+    std::unique_ptr<Component> (*create)() = nullptr;
+    std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
+
+    // Per-frame hooks; only classes that define them are dispatched at all.
+    // Each runs the hook over a whole bucket of that class, non-virtually.
+    using RunAll = void (*)(Behaviour* const* items, size_t count);
+    RunAll update = nullptr, fixedUpdate = nullptr, lateUpdate = nullptr;
+
+    bool isA(const ClassInfo& other) const;
+    const FieldInfo* field(std::string_view n) const;
+    const OpInfo* op(std::string_view n) const;
+};
+
+// All registered classes, by name.
+class ClassRegistry {
+public:
+    static ClassRegistry& get();
+    const ClassInfo* find(std::string_view name) const;
+    const std::vector<const ClassInfo*>& all() const { return classes_; }
+    void add(ClassInfo* info);
+
+private:
+    std::vector<const ClassInfo*> classes_;
+};
+
+// ---------------------------------------------------------------------------
+// Field traits: how each field type reads, writes and remaps.
+
+template <class T, class = void>
+struct FieldTraits;  // specialised below and in reflection_traits.h
+
+// Struct types declare `static void declare(StructBuilder<T>&)`.
+template <class T>
+class StructBuilder;
+
+// Enums opt in with a specialisation of EnumNames<E> carrying `static const EnumInfo& info()`.
+template <class E>
+struct EnumNames;
+
+void logUncaught(Component& c, std::string_view where, std::string_view what);
+
+}  // namespace engine
+
+#include "platform/engine/reflection_traits.h"

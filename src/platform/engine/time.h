@@ -1,0 +1,79 @@
+// Game and real time of the frame loop.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace engine {
+
+// Where frame durations come from. The virtual clock advances a fixed step per
+// frame, so a headless run with the same input is the same run.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds of real time since the previous call (the first call gives 0 or one step).
+    virtual double tick() = 0;
+};
+
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(double frameStep = 1.0 / 60.0) : step_(frameStep) {}
+    double tick() override { return step_; }
+    void setStep(double s) { step_ = s; }
+    double step() const { return step_; }
+
+private:
+    double step_;
+};
+
+class RealClock final : public Clock {
+public:
+    double tick() override {
+        auto now = std::chrono::steady_clock::now();
+        double d = started_ ? std::chrono::duration<double>(now - last_).count() : 0.0;
+        last_ = now;
+        started_ = true;
+        return d;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    bool started_ = false;
+};
+
+class Time {
+public:
+    static constexpr float kFixedDeltaTime = 0.02f;   // seconds of game time per physics step
+    static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;  // a longer frame counts as this long
+    static constexpr int kMaxFixedStepsPerFrame = 8;  // the rest of a very long frame is dropped
+
+    float timeScale() const { return timeScale_; }
+    // Negative or non-finite scales are bad input from game code; they clamp to 0.
+    void setTimeScale(float s);
+
+    float deltaTime() const { return deltaTime_; }                  // scaled, this frame
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }  // real, this frame
+    float fixedDeltaTime() const { return kFixedDeltaTime; }
+    double time() const { return time_; }                    // scaled seconds since launch
+    double unscaledTime() const { return unscaledTime_; }    // real seconds since launch
+    double realtimeSinceStartup() const { return unscaledTime_; }
+    double fixedTime() const { return fixedTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // Frame loop only.
+    void beginFrame(double realDelta);
+    int fixedStepsDue();  // consumes the accumulator
+    void beginFixedStep() { inFixedStep_ = true; fixedTime_ += kFixedDeltaTime; }
+    void endFixedStep() { inFixedStep_ = false; }
+
+private:
+    float timeScale_ = 1.0f;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
+    double accumulator_ = 0;
+    uint64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+// Position, rotation and scale of a scene object, relative to its parent.
+#pragma once
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/math.h"
+
+namespace engine {
+
+class Transform final : public Component {
+    CARSIM_COMPONENT(Transform, Component)
+
+public:
+    static constexpr bool kNotCreatable = true;  // every object has exactly one
+    static void declare(Class<Transform>& c);
+
+    Transform() = default;
+    Transform(const Transform& o)
+        : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
+          localScale_(o.localScale_) {}
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalScale(Vec3 s);
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
+
+    // World space, through the parent chain.
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
+    void setPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    void Translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    // Turns about a world axis through the object's position.
+    void Rotate(Vec3 worldAxis, float degrees) { setRotation(Quat::angleAxis(degrees, worldAxis) * rotation()); }
+    void LookAt(Vec3 worldTarget);
+
+    Transform* parent() const;
+    // Re-parents, keeping the world pose when asked.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    // Physics writes a body's pose back without notifying itself.
+    void setWorldPoseFromPhysics(Vec3 p, Quat q);
+
+private:
+    void changed();
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// User-interface widgets: labels, images, sliders and buttons.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/behaviour.h"
+
+namespace engine {
+
+class Scene;
+
+class Text final : public Behaviour {
+    CARSIM_COMPONENT(Text, Behaviour)
+
+public:
+    static void declare(Class<Text>& c);
+    Text() = default;
+    Text(const Text&) = default;
+    std::string text;
+    Color color = Color::white();
+};
+
+class Image final : public Behaviour {
+    CARSIM_COMPONENT(Image, Behaviour)
+
+public:
+    static void declare(Class<Image>& c);
+    Image() = default;
+    Image(const Image&) = default;
+    Sprite* sprite = nullptr;
+    Color color = Color::white();
+
+    float fillAmount() const { return fillAmount_; }
+    // The widget keeps its fill within 0..1.
+    void setFillAmount(float f);
+
+private:
+    float fillAmount_ = 1.0f;
+};
+
+class Slider final : public Behaviour {
+    CARSIM_COMPONENT(Slider, Behaviour)
+
+public:
+    static void declare(Class<Slider>& c);
+    Slider() = default;
+    Slider(const Slider&) = default;
+
+    float minValue() const { return min_; }
+    float maxValue() const { return max_; }
+    float value() const { return value_; }
+    // Clamped to the range (and rounded when the slider takes whole numbers).
+    void setValue(float v);
+    void setRange(float lo, float hi);
+    bool wholeNumbers = false;
+
+    void validate(std::vector<std::string>& problems) const override;
+
+private:
+    float min_ = 0.0f, max_ = 1.0f, value_ = 0.0f;
+};
+
+// One bound operation of a button: `op` of the component `component` on `target`,
+// with an optional argument.
+struct ButtonBinding {
+    static constexpr const char* kStructName = "ButtonBinding";
+    static void declare(StructBuilder<ButtonBinding>& s);
+    Ref<GameObject> target;
+    std::string component;
+    std::string op;
+    Json arg;
+};
+
+class Button final : public Behaviour {
+    CARSIM_COMPONENT(Button, Behaviour)
+
+public:
+    static void declare(Class<Button>& c);
+    Button() = default;
+    Button(const Button&) = default;
+
+    bool interactable = true;
+    std::vector<ButtonBinding> onClick;
+
+    // Runs the bound operations, in order, as a tap would. Ignored while the
+    // button is not live or not interactable.
+    void Click();
+    void validate(std::vector<std::string>& problems) const override;
+};
+
+// Resolves a binding to its component and operation, and converts the
+// argument. False with a reason when it cannot be called.
+struct ResolvedCall {
+    Component* component = nullptr;
+    const OpInfo* op = nullptr;
+    OpArg arg;
+};
+bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& out, std::string& why);
+// Converts a JSON value to an operation argument; object paths resolve in `scene`.
+bool toOpArg(const OpInfo& op, const Json& value, const Scene* scene, OpArg& out, std::string& why);
+
+}  // namespace engine
