@@ -1,0 +1,155 @@
+// The vehicle package stand-in drives plausibly and deterministically.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics_system.h"
+#include "platform/vehicle/driving_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_package.h"
+
+namespace carsim_test {
+
+using namespace engine;
+using vehicle::VehicleController;
+using vehicle::VehiclePackage;
+
+class CrashRecorder final : public Behaviour {
+    CARSIM_COMPONENT(CrashRecorder, Behaviour)
+
+public:
+    CrashRecorder() = default;
+    CrashRecorder(const CrashRecorder&) = default;
+    std::vector<float> impacts;
+    void OnCollisionEnter(const Collision& c) override { impacts.push_back(length(c.relativeVelocity)); }
+};
+CARSIM_REGISTER(CrashRecorder)
+
+struct Track {
+    Engine engine;
+    VehicleController* car = nullptr;
+    CrashRecorder* crashes = nullptr;
+
+    explicit Track(float wallAt = 0) {
+        auto scene = std::make_unique<Scene>(engine, "Gameplay");
+        auto ground = std::make_unique<GameObject>("Ground");
+        ground->transform().setLocalPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size = {4000, 1, 4000};
+        scene->addRoot(std::move(ground));
+        if (wallAt > 0) {
+            auto wall = std::make_unique<GameObject>("Wall");
+            wall->transform().setLocalPosition({0, 1, wallAt});
+            wall->AddComponent<BoxCollider>()->size = {20, 3, 0.5f};
+            scene->addRoot(std::move(wall));
+        }
+        auto car = std::make_unique<GameObject>("Car");
+        car->tag = "Player";
+        car->transform().setLocalPosition({0, 0.55f, 0});
+        car->AddComponent<Rigidbody>();
+        car->AddComponent<BoxCollider>()->size = {2, 1, 4};
+        this->car = car->AddComponent<VehicleController>();
+        crashes = car->AddComponent<CrashRecorder>();
+        scene->addRoot(std::move(car));
+        engine.scenes().adoptNow(std::move(scene));
+        engine.runFrames(30);  // settle on the ground
+    }
+
+    void drive(float vertical, float horizontal, double seconds) {
+        engine.input().queueAxis("Vertical", vertical);
+        engine.input().queueAxis("Horizontal", horizontal);
+        engine.runFor(seconds);
+    }
+    float kmh() const { return car->speedKmh(); }
+};
+
+TEST(Vehicle, FullThrottleReachesTopSpeedInAFewSecondsAndBrakingStopsIt) {
+    Track t;
+    t.drive(1, 0, 6.0);
+    EXPECT_NEAR(t.kmh(), t.car->maxSpeed, 1.0f);
+    t.engine.frame();
+    EXPECT_EQ(t.engine.service<VehiclePackage>().gearText(), "6");
+    int speed = std::stoi(t.engine.service<VehiclePackage>().speedText());
+    EXPECT_GE(speed, 178);
+
+    t.drive(-1, 0, 2.0);  // 50 m/s at 25 m/s^2 stops in 2 s
+    t.drive(0, 0, 0.5);
+    EXPECT_LT(t.kmh(), 1.0f);
+    t.engine.frame();
+    EXPECT_EQ(t.engine.service<VehiclePackage>().gearText(), "N");
+}
+
+TEST(Vehicle, HoldingBrakeAtRestReversesUpToTheReverseLimit) {
+    Track t;
+    t.drive(-1, 0, 5.0);
+    EXPECT_LT(t.car->forwardSpeed(), 0.0f);
+    EXPECT_NEAR(t.kmh(), t.car->maxReverseSpeed, 1.0f);
+    t.engine.frame();
+    EXPECT_EQ(t.engine.service<VehiclePackage>().gearText(), "R");
+}
+
+TEST(Vehicle, SteeringTurnsItOnlyWhileMoving) {
+    Track t;
+    t.drive(0, 1, 1.0);
+    EXPECT_NEAR(t.car->transform().eulerAngles().y, 0.0f, 0.01f);
+    t.drive(1, 1, 2.0);
+    float yaw = t.car->transform().eulerAngles().y;
+    EXPECT_GT(yaw, 20.0f);
+    EXPECT_LT(yaw, 180.0f);
+}
+
+TEST(Vehicle, AWallStopsItAndReportsTheImpactSpeed) {
+    Track t(40.0f);
+    t.drive(1, 0, 6.0);
+    ASSERT_FALSE(t.crashes->impacts.empty());
+    EXPECT_GT(t.crashes->impacts.back(), 7.0f);
+    EXPECT_LT(t.kmh(), 5.0f);
+    EXPECT_LT(t.car->transform().position().z, 40.0f);
+}
+
+TEST(Vehicle, SameInputGivesTheSameRun) {
+    auto run = [] {
+        Track t;
+        t.drive(1, 0.3f, 3.0);
+        t.drive(-0.5f, -1, 1.5);
+        return t.car->transform().position();
+    };
+    Vec3 a = run(), b = run();
+    EXPECT_EQ(a, b);
+}
+
+TEST(Vehicle, KinematicBodyStandsStill) {
+    Track t;
+    t.car->GetComponent<Rigidbody>()->setKinematic(true);
+    Vec3 before = t.car->transform().position();
+    t.drive(1, 0, 2.0);
+    EXPECT_EQ(t.car->transform().position(), before);
+    EXPECT_EQ(t.kmh(), 0.0f);
+}
+
+TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
+    Track t;
+    GameObject* camObj = t.engine.CreateGameObject("Camera");
+    auto* cam = camObj->AddComponent<vehicle::DrivingCamera>();
+    cam->SetTarget(t.car->gameObject());
+    cam->SetMode(vehicle::CameraMode::Intro);
+    t.engine.runFrames(2);
+    Vec3 p1 = camObj->transform().position();
+    t.engine.runFor(1.0);
+    Vec3 p2 = camObj->transform().position();
+    Vec3 car = t.car->transform().position();
+    EXPECT_NEAR(distance({p1.x, 0, p1.z}, {car.x, 0, car.z}), cam->orbitRadius, 0.01f);
+    EXPECT_GT(distance(p1, p2), 1.0f);
+    EXPECT_EQ(t.engine.service<VehiclePackage>().camera(), cam);
+
+    cam->SetMode(vehicle::CameraMode::Chase);
+    t.engine.frame();
+    Vec3 p = camObj->transform().position();
+    EXPECT_LT(p.z, car.z);  // behind a car facing +z
+
+    cam->allowIntroMode = false;
+    cam->SetMode(vehicle::CameraMode::Intro);
+    EXPECT_EQ(cam->mode(), vehicle::CameraMode::Chase);
+}
+
+}  // namespace carsim_test
