@@ -153,3 +153,42 @@ TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
 }
 
 }  // namespace carsim_test
+
+#include "platform/vehicle/mobile_controls.h"
+
+namespace carsim_test {
+
+TEST(MobileControls, HeldGasButtonDrivesAndTheModeChoosesTheControlSet) {
+    Track t;
+    GameObject* panel = t.engine.CreateGameObject("MobileControls");
+    GameObject* arrows = t.engine.CreateGameObject("Arrows", &panel->transform());
+    GameObject* wheel = t.engine.CreateGameObject("Wheel", &panel->transform());
+    GameObject* tilt = t.engine.CreateGameObject("Tilt", &panel->transform());
+    auto* p = panel->AddComponent<vehicle::MobileControlsPanel>();
+    p->arrowControls = arrows;
+    p->steeringWheelControls = wheel;
+    p->tiltControls = tilt;
+    auto* gas = arrows->AddComponent<vehicle::MobileControlButton>();
+    gas->control = vehicle::PedalControl::Gas;
+    t.engine.frame();
+    EXPECT_TRUE(arrows->activeSelf());
+    EXPECT_FALSE(wheel->activeSelf());
+
+    gas->Press();
+    t.engine.runFor(1.0);
+    EXPECT_GT(t.kmh(), 30.0f);
+    gas->Release();
+    EXPECT_EQ(t.engine.service<VehiclePackage>().mobileInput.gas, 0.0f);
+
+    t.engine.service<VehiclePackage>().SetMobileController(vehicle::MobileController::SteeringWheel);
+    t.engine.frame();
+    EXPECT_FALSE(arrows->activeSelf());
+    EXPECT_TRUE(wheel->activeSelf());
+    auto* sw = wheel->AddComponent<vehicle::SteeringWheelControl>();
+    sw->SetAngle(-135);
+    EXPECT_FLOAT_EQ(t.engine.service<VehiclePackage>().mobileInput.steer, -0.5f);
+    wheel->SetActive(false);  // letting go of the wheel centres it
+    EXPECT_FLOAT_EQ(t.engine.service<VehiclePackage>().mobileInput.steer, 0.0f);
+}
+
+}  // namespace carsim_test
