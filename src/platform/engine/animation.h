@@ -59,7 +59,9 @@ class Renderer final : public Behaviour {
 public:
     static void declare(Class<Renderer>& c);
     Renderer() = default;
-    Renderer(const Renderer&) = default;
+    // A copy draws with what the original draws with now, and makes its own
+    // instance on first use: it never shares the original's instance.
+    Renderer(const Renderer& o) : Behaviour(o), sharedMaterial(o.instance_ ? o.instance_ : o.sharedMaterial) {}
     Material* sharedMaterial = nullptr;
     // This renderer's own copy of its material, made on first use.
     Material* material();

@@ -1,5 +1,7 @@
 #include "platform/engine/engine.h"
 
+#include <cmath>
+
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/physics/physics_system.h"
@@ -9,6 +11,9 @@
 namespace engine {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+    // A virtual frame that takes no time would never end a timed run.
+    bool badStep = !std::isfinite(options_.frameStep) || options_.frameStep <= 0;
+    if (badStep) options_.frameStep = 1.0 / 60.0;
     if (options_.virtualClock) {
         auto vc = std::make_unique<VirtualClock>(options_.frameStep);
         virtualClock_ = vc.get();
@@ -33,6 +38,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
         templates_->loadDirectory(options_.dataDir / "templates", errors);
         for (const auto& e : errors) log_.error(e);
     }
+    if (badStep) log_.warning("Frame step must be a positive number of seconds; using 1/60");
 }
 
 Engine::~Engine() { scenes_.unloadAll(); }
@@ -71,26 +77,7 @@ void Engine::runFor(double seconds) {
     while (time_.unscaledTime() < end) frame();
 }
 
-GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
-    std::unique_ptr<GameObject> copy = cloneTree(original);
-    GameObject* raw = copy.get();
-    if (parent && parent->gameObject()) parent->gameObject()->addChild(std::move(copy));
-    else {
-        Scene* s = scenes_.activeScene();
-        if (!s) s = &scenes_.persistentScene();
-        s->addRoot(std::move(copy));
-    }
-    raw->transform().setPositionAndRotation(position, rotation);
-    lifecycle_.activationChanged(*raw);
-    return raw;
-}
-
-GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
-    return Instantiate(original, original.transform().localPosition(), original.transform().localRotation(), parent);
-}
-
-GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
-    auto go = std::make_unique<GameObject>(std::move(name));
+GameObject* Engine::place(std::unique_ptr<GameObject> go, Transform* parent) {
     GameObject* raw = go.get();
     if (parent && parent->gameObject()) parent->gameObject()->addChild(std::move(go));
     else {
@@ -98,6 +85,25 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
         if (!s) s = &scenes_.persistentScene();
         s->addRoot(std::move(go));
     }
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent) {
+    GameObject* raw = place(cloneTree(original), parent);
+    raw->transform().setPositionAndRotation(position, rotation);
+    lifecycle_.activationChanged(*raw);
+    return raw;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, Transform* parent) {
+    // The copy keeps the original's local pose, now relative to `parent`.
+    GameObject* raw = place(cloneTree(original), parent);
+    lifecycle_.activationChanged(*raw);
+    return raw;
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+    GameObject* raw = place(std::make_unique<GameObject>(std::move(name)), parent);
     lifecycle_.activationChanged(*raw);
     return raw;
 }

@@ -87,7 +87,9 @@ public:
         return static_cast<T&>(*services_.back().second);
     }
 
-    // Scene objects.
+    // Scene objects. A copy joins `parent`, or else the active scene, and
+    // wakes at once if it is active there. With a pose, the pose is in world
+    // space; without, the copy keeps the original's local pose under `parent`.
     GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -100,6 +102,9 @@ public:
     void note(TimelineEvent::Kind kind, std::string text);
 
 private:
+    // Hands a new tree to `parent` or to the active scene.
+    GameObject* place(std::unique_ptr<GameObject> go, Transform* parent);
+
     EngineOptions options_;
     Log log_;
     Time time_;

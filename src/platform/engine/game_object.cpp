@@ -18,7 +18,19 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
     transform_.go_ = this;
 }
 
+GameObject::GameObject(const GameObject& src, HeaderOnly)
+    : name(src.name), tag(src.tag), layer(src.layer), isPanel(src.isPanel), transform_(src.transform_),
+      activeSelf_(src.activeSelf_) {
+    transform_.go_ = this;
+    components_.reserve(src.components_.size());
+    children_.reserve(src.children_.size());
+}
+
 GameObject::~GameObject() = default;
+
+std::unique_ptr<GameObject> GameObject::copyHeader() const {
+    return std::unique_ptr<GameObject>(new GameObject(*this, HeaderOnly{}));
+}
 
 Engine& GameObject::engine() const {
     assert(scene_ && "object outside any scene has no engine");
@@ -93,7 +105,8 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
 GameObject* GameObject::addChild(std::unique_ptr<GameObject> child) {
     GameObject* raw = child.get();
     raw->parent_ = this;
-    setSceneRecursive(*raw, scene_, [](GameObject& g, Scene* s) { g.scene_ = s; });
+    // A subtree always shares one scene, so its root tells whether to walk it.
+    if (raw->scene_ != scene_) setSceneRecursive(*raw, scene_, [](GameObject& g, Scene* s) { g.scene_ = s; });
     children_.push_back(std::move(child));
     return raw;
 }

@@ -12,6 +12,11 @@
 namespace engine {
 
 class Scene;
+class GameObject;
+
+// A scene object's components and children, in lists whose memory is recycled.
+using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator<std::unique_ptr<Component>>>;
+using ChildList = std::vector<std::unique_ptr<GameObject>, RecyclingAllocator<std::unique_ptr<GameObject>>>;
 
 class GameObject final : public Object {
 public:
@@ -35,7 +40,7 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     GameObject* parent() const { return parent_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     Scene* scene() const { return scene_; }
     Engine& engine() const;
 
@@ -45,7 +50,7 @@ public:
     GameObject* find(std::string_view relativePath) const;
     GameObject* child(std::string_view childName) const;
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     Component* getComponent(const ClassInfo& cls) const;
     Component* getComponentInChildren(const ClassInfo& cls, bool includeInactive = false) const;
     void getComponentsInChildren(const ClassInfo& cls, std::vector<Component*>& out, bool includeInactive = false) const;
@@ -74,6 +79,11 @@ public:
     // Appends a child (used by loaders and Instantiate); keeps the local pose.
     GameObject* addChild(std::unique_ptr<GameObject> child);
 
+    // A new object outside any scene with this one's name, tag, layer, panel
+    // flag, activeSelf and local pose, without components or children but with
+    // room for as many as this one has. Instantiate's deep copy starts here.
+    std::unique_ptr<GameObject> copyHeader() const;
+
     bool destroyQueued() const { return destroyQueued_; }
 
 private:
@@ -82,9 +92,12 @@ private:
     friend class Transform;
     friend class Engine;
 
+    struct HeaderOnly {};
+    GameObject(const GameObject& src, HeaderOnly);
+
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    ComponentList components_;
+    ChildList children_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;

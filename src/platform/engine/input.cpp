@@ -57,24 +57,32 @@ float Input::GetAxis(std::string_view name) const {
     return 0;
 }
 
-void Input::queueKey(KeyCode k, bool down) { queue_.push_back({Event::Key, k, down}); }
+void Input::queueKey(KeyCode k, bool down) {
+    Event e;
+    e.key = k;
+    e.down = down;
+    queue_.push_back(std::move(e));
+}
 
 void Input::queueAxis(std::string name, float value) {
     if (!std::isfinite(value)) value = 0;
-    Event e{Event::Axis};
+    Event e;
+    e.kind = Event::Axis;
     e.axis = std::move(name);
     e.value = std::clamp(value, -1.0f, 1.0f);
     queue_.push_back(std::move(e));
 }
 
 void Input::queueTap(Vec2 position) {
-    Event e{Event::Tap};
+    Event e;
+    e.kind = Event::Tap;
     e.pos = position;
     queue_.push_back(e);
 }
 
 void Input::queueMouse(Vec2 position, int button, bool down) {
-    Event e{Event::Mouse};
+    Event e;
+    e.kind = Event::Mouse;
     e.pos = position;
     e.button = std::clamp(button, 0, 2);
     e.down = down;

@@ -65,7 +65,7 @@ public:
 private:
     static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
     struct Event {
-        enum Kind { Key, Axis, Tap, Mouse } kind;
+        enum Kind { Key, Axis, Tap, Mouse } kind = Key;
         KeyCode key = KeyCode::None;
         bool down = false;
         std::string axis;

@@ -41,8 +41,9 @@ void DispatchList::remove(Behaviour& b) {
     uint32_t bi = static_cast<uint32_t>(bucketOfType_[b.classInfo().typeIndex]);
     Bucket& bucket = buckets_[bi];
     bucket.items[static_cast<size_t>(slot)] = nullptr;
+    // The hole is closed by the next run: closing it now would make tearing
+    // down a scene of n behaviours cost n * n.
     ++bucket.holes;
-    if (!running_) compact(bucket, bi);
 }
 
 void DispatchList::compact(Bucket& bucket, uint32_t) {
@@ -60,11 +61,11 @@ void DispatchList::compact(Bucket& bucket, uint32_t) {
 }
 
 void DispatchList::run() {
+    for (uint32_t i = 0; i < buckets_.size(); ++i) compact(buckets_[i], i);
     running_ = true;
     for (auto& bucket : buckets_)
         if (!bucket.items.empty()) bucket.fn(bucket.items.data(), bucket.items.size());
     running_ = false;
-    for (uint32_t i = 0; i < buckets_.size(); ++i) compact(buckets_[i], i);
     auto pending = std::move(pending_);
     pending_.clear();
     for (auto& [b, fn] : pending) {
@@ -116,7 +117,8 @@ void Lifecycle::activationChanged(GameObject& go) {
     // Flags first, for the whole affected subtree, so callbacks see a
     // consistent hierarchy; then callbacks, re-checking each object because a
     // callback may have switched it again.
-    std::vector<GameObject*> affected;
+    Scratch scratch(*this);
+    std::vector<GameObject*>& affected = scratch.list;
     collect(go, now, affected, [](GameObject& g, bool a) { g.activeInHierarchy_ = a; });
     for (GameObject* o : affected) {
         if (o->activeInHierarchy_ != now) continue;
@@ -183,8 +185,10 @@ void Lifecycle::componentAdded(Component& c) {
 void Lifecycle::runStarts() {
     // Start may make more behaviours live; they start in this same pass.
     while (!starts_.empty()) {
-        auto batch = std::move(starts_);
-        starts_.clear();
+        // Swapped, not moved: both lists keep their capacity from frame to frame.
+        std::vector<Ref<Behaviour>>& batch = startBatch_;
+        batch.clear();
+        batch.swap(starts_);
         for (auto& ref : batch) {
             Behaviour* b = ref.get();
             if (!b) continue;
@@ -198,6 +202,7 @@ void Lifecycle::runStarts() {
             if (ci.fixedUpdate) fixedUpdate.add(*b, ci.fixedUpdate);
             if (ci.lateUpdate) lateUpdate.add(*b, ci.lateUpdate);
         }
+        batch.clear();
     }
 }
 
@@ -208,7 +213,7 @@ void Lifecycle::queueDestroy(GameObject& go) {
 }
 
 void Lifecycle::queueDestroy(Component& c) {
-    if (&c == &c.gameObject()->transform()) return;  // a transform goes with its object
+    if (!c.gameObject() || &c == &c.gameObject()->transform()) return;  // a transform goes with its object
     destroyComponents_.push_back(&c);
 }
 
@@ -252,9 +257,9 @@ void Lifecycle::destroyComponentsOf(GameObject& go) {
 void Lifecycle::destroyNow(GameObject& go) {
     go.destroyQueued_ = true;
     if (go.activeInHierarchy_) {
-        std::vector<GameObject*> affected;
-        collect(go, false, affected, [](GameObject& g, bool a) { g.activeInHierarchy_ = a; });
-        for (GameObject* o : affected) deactivateComponents(*o);
+        Scratch scratch(*this);
+        collect(go, false, scratch.list, [](GameObject& g, bool a) { g.activeInHierarchy_ = a; });
+        for (GameObject* o : scratch.list) deactivateComponents(*o);
     }
     destroyComponentsOf(go);
     // Detach and free; every Ref to the subtree reads null from here on.

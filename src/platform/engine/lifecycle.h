@@ -3,10 +3,12 @@
 // The frame never walks the scene tree: behaviours that define a per-frame
 // hook sit in per-class buckets while they are live, and only those are
 // called. A bucket is never reallocated while it runs; additions made during a
-// run wait in a side list and removals leave a hole that is compacted after.
+// run wait in a side list, and removals leave a hole that the next run
+// closes before it starts.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -65,8 +67,26 @@ private:
     void destroyComponentsOf(GameObject& go);
     friend class Behaviour;
 
+    // Object lists for activationChanged and destroyNow, one per nesting level
+    // (callbacks switch objects too), kept so that they allocate only once.
+    struct Scratch {
+        explicit Scratch(Lifecycle& lc)
+            : owner(lc), list(lc.depth_ < lc.scratch_.size() ? lc.scratch_[lc.depth_] : lc.scratch_.emplace_back()) {
+            ++owner.depth_;
+            list.clear();
+        }
+        ~Scratch() { --owner.depth_; }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        Lifecycle& owner;
+        std::vector<GameObject*>& list;
+    };
+
     Engine& engine_;
+    std::deque<std::vector<GameObject*>> scratch_;  // a deque: outer levels keep their lists while inner ones are added
+    size_t depth_ = 0;
     std::vector<Ref<Behaviour>> starts_;
+    std::vector<Ref<Behaviour>> startBatch_;  // the batch runStarts() is working through
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
 };

@@ -43,7 +43,44 @@ Registry& registry() {
     return r;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kMaxRecycled = 1024;  // bigger objects are rare; they use plain new
+struct FreeBlock {
+    FreeBlock* next;
+};
+// Trivially destructible, so objects freed during static destruction still find it.
+thread_local FreeBlock* tFree[kMaxRecycled / kGrain + 1];
+
+std::size_t sizeClass(std::size_t n) { return (n + kGrain - 1) / kGrain; }
+
 }  // namespace
+
+void* recycledAlloc(std::size_t size) {
+    if (!kRecycle || size > kMaxRecycled) return ::operator new(size);
+    std::size_t c = sizeClass(size);
+    if (FreeBlock* b = tFree[c]) {
+        tFree[c] = b->next;
+        return b;
+    }
+    return ::operator new(c * kGrain);
+}
+
+void recycledFree(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (!kRecycle || size > kMaxRecycled) {
+        ::operator delete(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    std::size_t c = sizeClass(size);
+    b->next = tFree[c];
+    tFree[c] = b;
+}
 
 Object::Object() : id_(registry().acquire()) {}
 Object::Object(const Object&) : id_(registry().acquire()) {}

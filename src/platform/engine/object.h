@@ -8,13 +8,36 @@
 #pragma once
 
 #include <cstddef>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
 
 namespace engine {
 
 class ClassInfo;
+
+// Memory for the runtime's many small blocks (objects, components, their
+// lists), recycled through per-size free lists of the thread that frees
+// them instead of going back to malloc; it stays with the free lists for
+// the rest of the run. Blocks are 16-byte aligned. Sanitizer builds use
+// plain new and delete, so that use after free is still caught.
+void* recycledAlloc(std::size_t size);
+void recycledFree(void* p, std::size_t size) noexcept;
+
+template <class T>
+struct RecyclingAllocator {
+    static_assert(alignof(T) <= 16, "recycled blocks are 16-byte aligned");
+    using value_type = T;
+    RecyclingAllocator() = default;
+    template <class U>
+    RecyclingAllocator(const RecyclingAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(recycledAlloc(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { recycledFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RecyclingAllocator<U>&) const { return true; }
+};
 
 struct ObjectId {
     uint32_t index = 0;  // slot 0 is never used, so {0, 0} is null
@@ -35,10 +58,19 @@ public:
     // Is an object with this id still alive?
     static bool alive(ObjectId id);
 
+    // Scene objects and components come and go by the thousand (Instantiate,
+    // scene loads): their memory is recycled (recycledAlloc above).
+    static void* operator new(std::size_t size) { return recycledAlloc(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { recycledFree(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
+
     // Scratch used while cloning a template: marks an object as part of the
-    // subtree being copied and where its copy sits. Meaningless otherwise.
+    // subtree being copied and points at its copy. Meaningless otherwise.
     uint32_t cloneEpoch_ = 0;
-    uint32_t cloneIndex_ = 0;
+    Object* cloneCopy_ = nullptr;
 
 private:
     ObjectId id_;

@@ -59,14 +59,14 @@ ClassRegistry& ClassRegistry::get() {
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
-    for (const ClassInfo* c : classes_)
-        if (c->name == name) return c;
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 void ClassRegistry::add(ClassInfo* info) {
     info->typeIndex = static_cast<uint32_t>(classes_.size());
     classes_.push_back(info);
+    byName_.emplace(info->name, info);  // the name is set and never changes afterwards
 }
 
 ClassInfo& newClassInfo(const char* name, const ClassInfo* base) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -61,8 +62,7 @@ public:
     // Queues a reference for resolution once the whole tree exists. `assign`
     // gets the object at `path` (or null for a dangling path) and returns false
     // when that object cannot serve (e.g. lacks the wanted component).
-    virtual void reference(const std::string& path, std::function<bool(GameObject*)> assign,
-                           std::string wanted) = 0;
+    virtual void reference(std::string path, std::function<bool(GameObject*)> assign, std::string wanted) = 0;
     // Looks up a named asset of the given kind; null when unknown.
     virtual void* asset(const std::string& kind, const std::string& name) = 0;
     // Nested location for error messages (array index, struct member).
@@ -72,15 +72,16 @@ public:
 
 // Rewrites references that point into a cloned subtree to the clones.
 struct RemapContext {
-    uint32_t epoch = 0;
-    const std::vector<Object*>* clones = nullptr;
+    uint32_t epoch = 0;  // the mark of the objects being copied
 
     template <class T>
     void remap(Ref<T>& r) const {
-        T* p = r.unchecked();
+        // A dead target is left alone (it reads null anyway); its memory may
+        // be reused by an object of the tree being copied.
+        T* p = r.get();
         if (!p) return;
         const Object* o = static_cast<const Object*>(p);
-        if (o->cloneEpoch_ == epoch) r = static_cast<T*>((*clones)[o->cloneIndex_]);
+        if (o->cloneEpoch_ == epoch) r = static_cast<T*>(o->cloneCopy_);
     }
 };
 
@@ -157,12 +158,13 @@ public:
 class ClassRegistry {
 public:
     static ClassRegistry& get();
-    const ClassInfo* find(std::string_view name) const;
+    const ClassInfo* find(std::string_view name) const;  // the first registered of that name
     const std::vector<const ClassInfo*>& all() const { return classes_; }
     void add(ClassInfo* info);
 
 private:
     std::vector<const ClassInfo*> classes_;
+    std::unordered_map<std::string_view, const ClassInfo*> byName_;  // views of ClassInfo::name
 };
 
 // ---------------------------------------------------------------------------

@@ -243,7 +243,11 @@ struct FieldTraits<std::vector<T>> {
         v.clear();
         v.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
-            ctx.push("[" + std::to_string(i) + "]");
+            // Built by appending: g++ 12 warns falsely (-Wrestrict) on "[" + std::to_string(i).
+            std::string segment(1, '[');
+            segment += std::to_string(i);
+            segment += ']';
+            ctx.push(segment);
             E::read(v[i], j[i], ctx);
             ctx.pop();
         }
@@ -455,8 +459,11 @@ void runLateUpdate(Behaviour* const* items, size_t n);
 
 ClassInfo& newClassInfo(const char* name, const ClassInfo* base);
 
+// Registration is two steps: the class exists (name, base, hooks) before its
+// declaration runs, so a declaration may name its own class, as in a
+// `Ref<Waypoint> next` field of Waypoint.
 template <class C>
-const ClassInfo& registerClass(const char* name) {
+ClassInfo& newClass(const char* name) {
     using Base = typename C::Super;
     const ClassInfo* base = nullptr;
     if constexpr (!std::is_same_v<Base, void>) base = &Base::staticClass();
@@ -474,8 +481,29 @@ const ClassInfo& registerClass(const char* name) {
         if constexpr (overrides<C>(&C::FixedUpdate)) info.fixedUpdate = &runFixedUpdate<C>;
         if constexpr (overrides<C>(&C::LateUpdate)) info.lateUpdate = &runLateUpdate<C>;
     }
+    return info;
+}
+
+template <class C>
+void declareClass(ClassInfo& info) {
     Class<C> builder(info);
     if constexpr (requires { C::declare(builder); }) C::declare(builder);
+}
+
+template <class C>
+const ClassInfo& registerClass(const char* name) {
+    ClassInfo& info = newClass<C>(name);
+    declareClass<C>(info);
+    return info;
+}
+
+// The slow path of CARSIM_REGISTER's staticClass(): publishes the class in
+// `slot` before its declaration runs, so the declaration may name it.
+template <class C>
+[[gnu::noinline]] const ClassInfo& registerClassInto(const char* name, const ClassInfo** slot) {
+    ClassInfo& info = newClass<C>(name);
+    *slot = &info;
+    declareClass<C>(info);
     return info;
 }
 
@@ -491,10 +519,15 @@ public:                                                                         
 private:
 
 // In the component's .cpp: registers the class under its own name.
+// staticClass() is on hot paths (classInfo(), GetComponent<T>), so its fast
+// path is one load: the pointer is constant-initialised, with no guard.
+// Registration runs during static initialisation, on one thread.
 #define CARSIM_REGISTER(C)                                                               \
     const ::engine::ClassInfo& C::staticClass() {                                        \
-        static const ::engine::ClassInfo& info = ::engine::registerClass<C>(#C);         \
-        return info;                                                                     \
+        static const ::engine::ClassInfo* info = nullptr;                                \
+        if (!info) [[unlikely]]                                                          \
+            ::engine::registerClassInto<C>(#C, &info);                                   \
+        return *info;                                                                    \
     }                                                                                    \
     [[maybe_unused]] static const ::engine::ClassInfo& carsim_registered_##C = C::staticClass();
 

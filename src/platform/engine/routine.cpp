@@ -8,6 +8,9 @@
 namespace engine {
 namespace {
 const Time* gCurrentTime = nullptr;
+// Waits are given in float seconds: 0.1f is 0.1 plus 1.5e-9. A microsecond
+// of slack lets such a wait end on the frame its decimal value names.
+constexpr double kTimeSlack = 1e-6;
 }
 
 const Time* RoutineScheduler::currentTime() { return gCurrentTime; }
@@ -44,42 +47,43 @@ void RoutineScheduler::start(Behaviour& owner, Routine&& routine) {
     }
     entries_.push_back({h, &owner, owner.id()});
     ++owner.routines_;
-    // Runs to its first wait now. Index, not reference: the routine may start others.
+    // Runs to its first wait now.
     size_t index = entries_.size() - 1;
-    if (!resume(entries_[index])) finish(entries_[index]);
+    if (!resume(index)) finish(index);
 }
 
-bool RoutineScheduler::resume(Entry& e) {
-    Routine::Handle h = e.handle;
+// Entries are addressed by index: a resumed routine may start others (the
+// vector grows), but entries are only erased by run(), after its pass.
+bool RoutineScheduler::resume(size_t index) {
+    Routine::Handle h = entries_[index].handle;
     const Time* saved = gCurrentTime;
     gCurrentTime = &time_;
-    e.running = true;
+    // Marked on the entry itself, so that a stop from inside the routine
+    // (deactivating its own object) defers destroying the frame it runs on.
+    entries_[index].running = true;
     h.resume();
     gCurrentTime = saved;
-    // `e` may have moved if the routine started another one; find it again.
-    auto it = std::find_if(entries_.begin(), entries_.end(), [h](const Entry& x) { return x.handle == h; });
-    it->running = false;
+    Entry& e = entries_[index];
+    e.running = false;
     if (h.promise().exception) {
         try {
             std::rethrow_exception(h.promise().exception);
         } catch (const std::exception& ex) {
-            if (Object::alive(it->ownerId)) logUncaught(*it->owner, "routine", ex.what());
+            if (Object::alive(e.ownerId)) logUncaught(*e.owner, "routine", ex.what());
         } catch (...) {
-            if (Object::alive(it->ownerId)) logUncaught(*it->owner, "routine", "unknown exception");
+            if (Object::alive(e.ownerId)) logUncaught(*e.owner, "routine", "unknown exception");
         }
         return false;
     }
-    return !h.done() && !it->stopped;
+    return !h.done() && !e.stopped;
 }
 
-void RoutineScheduler::finish(Entry& e) {
-    // Re-find by handle: callers may hold a stale reference after a resume.
-    auto h = e.handle;
-    auto it = std::find_if(entries_.begin(), entries_.end(), [h](const Entry& x) { return x.handle == h; });
-    if (it == entries_.end() || !it->handle) return;
-    it->handle.destroy();
-    it->handle = nullptr;
-    if (Object::alive(it->ownerId)) --it->owner->routines_;
+void RoutineScheduler::finish(size_t index) {
+    Entry& e = entries_[index];
+    if (!e.handle) return;
+    e.handle.destroy();
+    e.handle = nullptr;
+    if (Object::alive(e.ownerId)) --e.owner->routines_;
 }
 
 void RoutineScheduler::stopAll(Behaviour& owner) {
@@ -126,14 +130,13 @@ void RoutineScheduler::run() {
         auto& p = e.handle.promise();
         bool due = false;
         switch (p.wait) {
-        case Routine::promise_type::Wait::Scaled: due = time_.time() + 1e-9 >= p.until; break;
-        case Routine::promise_type::Wait::Realtime: due = time_.unscaledTime() + 1e-9 >= p.until; break;
+        case Routine::promise_type::Wait::Scaled: due = time_.time() + kTimeSlack >= p.until; break;
+        case Routine::promise_type::Wait::Realtime: due = time_.unscaledTime() + kTimeSlack >= p.until; break;
         case Routine::promise_type::Wait::Frame: due = time_.frameCount() > p.frame; break;
         case Routine::promise_type::Wait::None: due = true; break;
         }
         if (!due) continue;
-        Entry copy = e;
-        if (!resume(copy)) finish(copy);
+        if (!resume(i)) finish(i);
     }
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
                    entries_.end());
@@ -141,7 +144,7 @@ void RoutineScheduler::run() {
     // Invokes that are due fire in the order they were made.
     size_t m = invokes_.size();
     for (size_t i = 0; i < m; ++i) {
-        if (invokes_[i].cancelled || invokes_[i].due > time_.time() + 1e-9) continue;
+        if (invokes_[i].cancelled || invokes_[i].due > time_.time() + kTimeSlack) continue;
         PendingInvoke inv = invokes_[i];
         invokes_[i].cancelled = true;
         if (!Object::alive(inv.ownerId)) continue;
@@ -149,6 +152,8 @@ void RoutineScheduler::run() {
             inv.op->call(*inv.owner, OpArg{});
         } catch (const std::exception& ex) {
             logUncaught(*inv.owner, inv.op->name, ex.what());
+        } catch (...) {
+            logUncaught(*inv.owner, inv.op->name, "unknown exception");
         }
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& i) { return i.cancelled; }),

@@ -97,8 +97,8 @@ private:
         double due;
         bool cancelled = false;
     };
-    bool resume(Entry& e);  // false when it ended
-    void finish(Entry& e);
+    bool resume(size_t index);  // false when it ended
+    void finish(size_t index);
 
     const Time& time_;
     std::vector<Entry> entries_;

@@ -1,7 +1,10 @@
 #include "platform/engine/scene_loader.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <set>
+#include <unordered_map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -23,58 +26,36 @@ uint32_t nextCloneEpoch() {
     return epoch;
 }
 
-// Numbers every object of the original tree: the GameObject, its Transform,
-// then its components, depth first. Copies are made in the same order.
-void markTree(const GameObject& go, uint32_t epoch, uint32_t& n) {
-    auto mark = [&](const Object& o) {
-        auto& m = const_cast<Object&>(o);
-        m.cloneEpoch_ = epoch;
-        m.cloneIndex_ = n++;
-    };
-    mark(go);
-    mark(go.transform());
-    for (const auto& c : go.components()) mark(*c);
-    for (const auto& ch : go.children()) markTree(*ch, epoch, n);
+// Marks an object of the original tree as copied in this pass, and where to.
+void mark(const Object& original, Object& copy, uint32_t epoch) {
+    auto& m = const_cast<Object&>(original);
+    m.cloneEpoch_ = epoch;
+    m.cloneCopy_ = &copy;
 }
 
-std::unique_ptr<GameObject> copyTree(const GameObject& src, std::vector<Object*>& clones,
-                                     std::vector<Component*>& withRefs, GameObject* (*make)(const GameObject&)) {
-    std::unique_ptr<GameObject> dst(make(src));
-    clones.push_back(dst.get());
-    clones.push_back(&dst->transform());
+std::unique_ptr<GameObject> copyTree(const GameObject& src, uint32_t epoch, std::vector<Component*>& withRefs) {
+    std::unique_ptr<GameObject> dst = src.copyHeader();
+    mark(src, *dst, epoch);
+    mark(src.transform(), dst->transform(), epoch);
     for (const auto& c : src.components()) {
         std::unique_ptr<Component> copy = c->classInfo().clone(*c);
-        Component* raw = copy.get();
-        clones.push_back(raw);
-        if (raw->classInfo().hasRefs) withRefs.push_back(raw);
+        mark(*c, *copy, epoch);
+        if (copy->classInfo().hasRefs) withRefs.push_back(copy.get());
         dst->addComponent(std::move(copy));
     }
-    for (const auto& ch : src.children()) dst->addChild(copyTree(*ch, clones, withRefs, make));
+    for (const auto& ch : src.children()) dst->addChild(copyTree(*ch, epoch, withRefs));
     return dst;
 }
 
 }  // namespace
 
 std::unique_ptr<GameObject> cloneTree(const GameObject& original) {
+    // References are remapped once the whole copy exists: one may point at a
+    // part copied after its owner.
     uint32_t epoch = nextCloneEpoch();
-    uint32_t n = 0;
-    markTree(original, epoch, n);
-    std::vector<Object*> clones;
-    clones.reserve(n);
     std::vector<Component*> withRefs;
-    auto make = [](const GameObject& s) -> GameObject* {
-        auto* g = new GameObject(s.name);
-        g->tag = s.tag;
-        g->layer = s.layer;
-        g->isPanel = s.isPanel;
-        g->SetActive(s.activeSelf());  // no scene yet: only the flag changes
-        g->transform().setLocalPosition(s.transform().localPosition());
-        g->transform().setLocalRotation(s.transform().localRotation());
-        g->transform().setLocalScale(s.transform().localScale());
-        return g;
-    };
-    std::unique_ptr<GameObject> root = copyTree(original, clones, withRefs, make);
-    RemapContext ctx{epoch, &clones};
+    std::unique_ptr<GameObject> root = copyTree(original, epoch, withRefs);
+    RemapContext ctx{epoch};
     for (Component* c : withRefs)
         for (const FieldInfo& f : c->classInfo().fields)
             if (f.access->hasRefs()) f.access->remap(c, ctx);
@@ -86,8 +67,29 @@ std::unique_ptr<GameObject> cloneTree(const GameObject& original) {
 
 namespace {
 
-const char* const kObjectKeys[] = {"name", "active", "tag", "layer", "panel", "position",
-                                   "rotation", "scale", "from", "components", "children"};
+// The keys an object may have, each found once per object.
+struct ObjectKeys {
+    const Json *name = nullptr, *active = nullptr, *tag = nullptr, *layer = nullptr, *panel = nullptr,
+               *position = nullptr, *rotation = nullptr, *scale = nullptr, *from = nullptr,
+               *components = nullptr, *children = nullptr;
+
+    bool take(std::string_view key, const Json& value) {
+        const Json** slot = key == "name"         ? &name
+                            : key == "active"     ? &active
+                            : key == "tag"        ? &tag
+                            : key == "layer"      ? &layer
+                            : key == "panel"      ? &panel
+                            : key == "position"   ? &position
+                            : key == "rotation"   ? &rotation
+                            : key == "scale"      ? &scale
+                            : key == "from"       ? &from
+                            : key == "components" ? &components
+                            : key == "children"   ? &children
+                                                  : nullptr;
+        if (slot) *slot = &value;
+        return slot != nullptr;
+    }
+};
 
 class Loader final : public ReadContext {
 public:
@@ -96,37 +98,53 @@ public:
 
     // ReadContext
     void error(const std::string& message) override { errors_.push_back(where() + ": " + message); }
-    void reference(const std::string& path, std::function<bool(GameObject*)> assign, std::string wanted) override {
-        fixups_.push_back({path, std::move(assign), std::move(wanted), where(), treeRoot_});
+    void reference(std::string path, std::function<bool(GameObject*)> assign, std::string wanted) override {
+        // Where it came from is kept in parts and spelled out only for an error.
+        fixups_.push_back({std::move(path), std::move(assign), std::move(wanted), currentObject_, field_, treeRoot_});
     }
     void* asset(const std::string& kind, const std::string& name) override {
         return engine_.assets().byKind(kind, name);
     }
-    void push(const std::string& segment) override { field_.push_back(segment); }
-    void pop() override { field_.pop_back(); }
+    void push(const std::string& segment) override {
+        fieldMarks_.push_back(field_.size());
+        field_ += segment;
+    }
+    void pop() override {
+        field_.resize(fieldMarks_.back());
+        fieldMarks_.pop_back();
+    }
 
-    // Builds an object tree; `treeRoot` names the tree that relative lookups use (null = scene).
-    std::unique_ptr<GameObject> build(const Json& j, const std::string& parentPath, GameObject* treeRoot) {
+    // Builds an object tree. In template mode each top-level object is the
+    // tree that the references inside it are relative to.
+    std::unique_ptr<GameObject> build(const Json& j, const std::string& parentPath) {
         if (!j.is_object()) {
             objectPath_ = parentPath;
             error("expected an object");
             return nullptr;
         }
-        std::string name = "GameObject";
-        if (auto it = j.find("name"); it != j.end() && it->is_string()) name = it->get<std::string>();
-        objectPath_ = parentPath.empty() ? name : parentPath + "/" + name;
-        field_.clear();
-        if (j.find("name") == j.end() || !j["name"].is_string()) error("every object needs a \"name\" string");
-        else if (name.empty() || name.find('/') != std::string::npos) error("object names must be non-empty and contain no '/'");
+        // One pass over the keys; each known one is then looked at once.
+        ObjectKeys keys;
+        std::vector<const std::string*> unknown;
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), it.key()) == std::end(kObjectKeys))
-                error("unknown key '" + it.key() + "'");
+            if (!keys.take(it.key(), it.value())) unknown.push_back(&it.key());
+
+        std::string name = keys.name && keys.name->is_string() ? keys.name->get<std::string>() : "GameObject";
+        objectPath_ = parentPath.empty() ? name : parentPath + "/" + name;
+        const uint32_t me = static_cast<uint32_t>(objectPaths_.size());
+        objectPaths_.push_back(objectPath_);
+        currentObject_ = me;
+        field_.clear();
+        if (!keys.name || !keys.name->is_string()) error("every object needs a \"name\" string");
+        else if (name.empty() || name.find('/') != std::string::npos) error("object names must be non-empty and contain no '/'");
+        for (const std::string* k : unknown) error("unknown key '" + *k + "'");
 
         std::unique_ptr<GameObject> go;
-        if (auto it = j.find("from"); it != j.end()) {
-            const GameObject* t = it->is_string() ? findTemplate(it->get<std::string>()) : nullptr;
+        if (const Json* from = keys.from) {
+            const GameObject* t = from->is_string() ? findTemplate(from->get<std::string>()) : nullptr;
             if (!t) {
-                error("unknown template '" + (it->is_string() ? it->get<std::string>() : it->dump()) + "'");
+                field_ = "from";
+                error("unknown template '" + (from->is_string() ? from->get<std::string>() : from->dump()) + "'");
+                field_.clear();
                 go = std::make_unique<GameObject>(name);
             } else {
                 go = cloneTree(*t);
@@ -135,60 +153,69 @@ public:
         } else {
             go = std::make_unique<GameObject>(name);
         }
-        GameObject* root = treeRoot ? treeRoot : nullptr;
-        if (!treeRoot && parentPath.empty()) root = nullptr;
         GameObject* savedRoot = treeRoot_;
         if (templateMode_ && parentPath.empty()) treeRoot_ = go.get();
 
-        readHeader(*go, j);
-        if (auto it = j.find("components"); it != j.end()) {
-            if (!it->is_array()) error("\"components\" must be an array");
+        readHeader(*go, keys);
+        inherited_ = go->components().size();
+        overridden_.clear();
+        if (const Json* comps = keys.components) {
+            if (!comps->is_array()) error("\"components\" must be an array");
             else
-                for (const auto& cj : *it) readComponent(*go, cj);
+                for (const auto& cj : *comps) readComponent(*go, cj);
         }
-        std::string myPath = objectPath_;
-        if (auto it = j.find("children"); it != j.end()) {
-            if (!it->is_array()) error("\"children\" must be an array");
+        const std::string& myPath = objectPaths_[me];  // a deque: stays put while children are added
+        if (const Json* kids = keys.children) {
+            if (!kids->is_array()) error("\"children\" must be an array");
             else
-                for (const auto& ch : *it)
-                    if (auto c = build(ch, myPath, treeRoot_)) go->addChild(std::move(c));
+                for (const auto& ch : *kids)
+                    if (auto c = build(ch, myPath)) go->addChild(std::move(c));
         }
-        (void)root;
         treeRoot_ = savedRoot;
         objectPath_ = myPath;
+        currentObject_ = me;
         return go;
     }
 
     void resolve() {
+        if (fixups_.empty()) return;
+        indexTrees();
         for (auto& f : fixups_) {
             GameObject* target = lookup(f.path, f.treeRoot);
             if (!target) {
-                errors_.push_back(f.where + ": no object at path '" + f.path + "'");
+                std::string at = where(f);
+                errors_.push_back(at + ": no object at path '" + f.path + "'");
+                failed_.insert(std::move(at));
                 continue;
             }
-            if (!f.assign(target))
-                errors_.push_back(f.where + ": object '" + f.path + "' has no " + f.wanted);
+            if (!f.assign(target)) {
+                std::string at = where(f);
+                errors_.push_back(at + ": object '" + f.path + "' has no " + f.wanted);
+                failed_.insert(std::move(at));
+            }
         }
         fixups_.clear();
+        firstChild_.clear();
+        rootsByName_.clear();
     }
 
     // Required references and each component's own checks.
-    void check(const GameObject& go, const std::string& rootPath) {
-        std::string path = rootPath.empty() ? go.name : rootPath + "/" + go.name;
+    void check(const GameObject& go) {
         for (const auto& c : go.components()) {
             const ClassInfo& ci = c->classInfo();
             for (const FieldInfo& f : ci.fields) {
                 if (!f.required) continue;
                 Json v = f.access->write(c.get());
-                if (v.is_null() || (v.is_array() && v.empty()))
-                    errors_.push_back(file_ + ": " + path + ": " + ci.name + "." + f.name +
-                                      ": required reference is missing");
+                if (!v.is_null() && !(v.is_array() && v.empty())) continue;
+                std::string at = file_ + ": " + go.path() + ": " + ci.name + "." + f.name;
+                // A reference that failed to resolve was reported already.
+                if (!failed_.contains(at)) errors_.push_back(at + ": required reference is missing");
             }
             std::vector<std::string> problems;
             c->validate(problems);
-            for (auto& p : problems) errors_.push_back(file_ + ": " + path + ": " + ci.name + "." + p);
+            for (auto& p : problems) errors_.push_back(file_ + ": " + go.path() + ": " + ci.name + "." + p);
         }
-        for (const auto& ch : go.children()) check(*ch, path);
+        for (const auto& ch : go.children()) check(*ch);
     }
 
     void setTemplateMode(bool on) { templateMode_ = on; }
@@ -199,16 +226,20 @@ private:
         std::string path;
         std::function<bool(GameObject*)> assign;
         std::string wanted;
-        std::string where;
+        uint32_t object;    // index in objectPaths_
+        std::string field;  // field_ when the reference was read
         GameObject* treeRoot;
     };
 
+    std::string where(const Fixup& f) const {
+        std::string w = file_ + ": " + objectPaths_[f.object];
+        if (!f.field.empty()) w += ": " + f.field;
+        return w;
+    }
+
     std::string where() const {
         std::string w = file_ + ": " + (objectPath_.empty() ? std::string("(scene)") : objectPath_);
-        if (!field_.empty()) {
-            w += ": ";
-            for (const auto& s : field_) w += s;
-        }
+        if (!field_.empty()) w += ": " + field_;
         return w;
     }
 
@@ -219,49 +250,98 @@ private:
         return engine_.templates().find(name);
     }
 
-    GameObject* lookup(const std::string& path, GameObject* treeRoot) const {
-        if (!path.empty() && path[0] == '@') return const_cast<GameObject*>(findTemplate(path.substr(1)));
-        if (!treeRoot) return scene_.find(path);
-        std::string_view p = path;
-        size_t slash = p.find('/');
-        if (p.substr(0, slash) != treeRoot->name) return nullptr;
-        if (slash == std::string_view::npos) return treeRoot;
-        return treeRoot->find(p.substr(slash + 1));
+    // Path lookups go through an index of the finished trees, with the same
+    // answers as Scene::find and GameObject::find (first child of a name; roots
+    // of the same name tried in order) but without scanning siblings for each
+    // of the thousands of references a big scene has.
+    struct ChildKey {
+        const GameObject* parent;
+        std::string_view name;
+        bool operator==(const ChildKey&) const = default;
+    };
+    struct ChildKeyHash {
+        size_t operator()(const ChildKey& k) const {
+            return std::hash<std::string_view>{}(k.name) ^ (std::hash<const void*>{}(k.parent) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+
+    void indexTrees() {
+        auto visit = [&](auto& self, const GameObject& g) -> void {
+            for (const auto& c : g.children()) {
+                firstChild_.emplace(ChildKey{&g, c->name}, c.get());
+                self(self, *c);
+            }
+        };
+        for (const auto& r : scene_.roots()) {
+            rootsByName_[r->name].push_back(r.get());
+            visit(visit, *r);
+        }
+        for (const auto& t : scene_.templates()) visit(visit, *t);
     }
 
-    void readHeader(GameObject& go, const Json& j) {
-        auto field = [&](const char* key, auto&& fn) {
-            auto it = j.find(key);
-            if (it == j.end()) return;
-            field_ = {key};
-            fn(*it);
+    GameObject* walk(GameObject* from, std::string_view rest) const {
+        while (from && !rest.empty()) {
+            size_t slash = rest.find('/');
+            auto it = firstChild_.find(ChildKey{from, rest.substr(0, slash)});
+            from = it == firstChild_.end() ? nullptr : it->second;
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        return from;
+    }
+
+    GameObject* lookup(const std::string& path, GameObject* treeRoot) const {
+        if (!path.empty() && path[0] == '@') return const_cast<GameObject*>(findTemplate(path.substr(1)));
+        std::string_view p = path;
+        if (!treeRoot && !p.empty() && p.front() == '/') p.remove_prefix(1);
+        size_t slash = p.find('/');
+        std::string_view first = p.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view() : p.substr(slash + 1);
+        if (treeRoot) {
+            if (first != treeRoot->name) return nullptr;
+            return slash == std::string_view::npos ? treeRoot : walk(treeRoot, rest);
+        }
+        auto roots = rootsByName_.find(first);
+        if (roots == rootsByName_.end()) return nullptr;
+        for (GameObject* r : roots->second) {
+            if (slash == std::string_view::npos) return r;
+            if (GameObject* g = walk(r, rest)) return g;
+        }
+        return nullptr;
+    }
+
+    void readHeader(GameObject& go, const ObjectKeys& keys) {
+        auto field = [&](const char* key, const Json* value, auto&& fn) {
+            if (!value) return;
+            field_ = key;
+            fn(*value);
             field_.clear();
         };
-        field("active", [&](const Json& v) {
+        field("active", keys.active, [&](const Json& v) {
             if (v.is_boolean()) go.SetActive(v.get<bool>());
             else error("expected true or false");
         });
-        field("tag", [&](const Json& v) {
+        field("tag", keys.tag, [&](const Json& v) {
             if (v.is_string()) go.tag = v.get<std::string>();
             else error("expected a string");
         });
-        field("layer", [&](const Json& v) {
+        field("layer", keys.layer, [&](const Json& v) {
             if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < 32) go.layer = v.get<int>();
             else error("expected a layer number 0..31");
         });
-        field("panel", [&](const Json& v) {
+        field("panel", keys.panel, [&](const Json& v) {
             if (v.is_boolean()) go.isPanel = v.get<bool>();
             else error("expected true or false");
         });
-        field("position", [&](const Json& v) {
+        field("position", keys.position, [&](const Json& v) {
             float f[3];
             if (readFloats(v, f, 3, *this)) go.transform().setLocalPosition({f[0], f[1], f[2]});
         });
-        field("rotation", [&](const Json& v) {
+        field("rotation", keys.rotation, [&](const Json& v) {
             float f[3];
             if (readFloats(v, f, 3, *this)) go.transform().setLocalEulerAngles({f[0], f[1], f[2]});
         });
-        field("scale", [&](const Json& v) {
+        field("scale", keys.scale, [&](const Json& v) {
             float f[3];
             if (readFloats(v, f, 3, *this)) go.transform().setLocalScale({f[0], f[1], f[2]});
         });
@@ -269,11 +349,12 @@ private:
 
     void readComponent(GameObject& go, const Json& cj) {
         field_.clear();
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+        auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+        if (typeIt == cj.end() || !typeIt->is_string()) {
             error("each component needs a \"type\" string");
             return;
         }
-        std::string type = cj["type"].get<std::string>();
+        const std::string& type = typeIt->get_ref<const std::string&>();
         const ClassInfo* ci = ClassRegistry::get().find(type);
         if (!ci) {
             error("unknown component '" + type + "'");
@@ -283,15 +364,33 @@ private:
             error("component '" + type + "' cannot be added from scene data");
             return;
         }
-        // A copy of a template already carries its components; a repeated type
-        // in the data of such an object sets the fields of the first one.
+        // A copy of a template already carries its components; an entry with
+        // "override" sets the fields of the copy's first one of that type
+        // instead of adding another. Each may be overridden once: a second read
+        // of the same field would leave reference fix-ups aimed at storage the
+        // first read made.
         Component* c = nullptr;
-        if (cj.value("override", false)) c = go.getComponent(*ci);
+        if (auto ov = cj.find("override"); ov != cj.end()) {
+            if (!ov->is_boolean()) {
+                field_.assign(type).append(".override");
+                error("expected true or false");
+                field_.clear();
+                return;
+            }
+            for (size_t i = 0; ov->get<bool>() && !c && i < inherited_; ++i)
+                if (go.components()[i]->classInfo().isA(*ci)) c = go.components()[i].get();
+            if (c && std::find(overridden_.begin(), overridden_.end(), c) != overridden_.end()) {
+                error("the template's " + type + " is overridden twice");
+                return;
+            }
+            if (c) overridden_.push_back(c);
+        }
         if (!c) c = go.addComponent(ci->create());
         for (auto it = cj.begin(); it != cj.end(); ++it) {
-            if (it.key() == "type" || it.key() == "override") continue;
-            const FieldInfo* f = ci->field(it.key());
-            field_ = {type + "." + it.key()};
+            std::string_view key = it.key();
+            if (key == "type" || key == "override") continue;
+            const FieldInfo* f = ci->field(key);
+            field_.assign(type).append(".").append(it.key());
             if (!f) {
                 error("unknown field");
                 continue;
@@ -307,8 +406,16 @@ private:
     std::string file_;
     std::vector<std::string>& errors_;
     std::string objectPath_;
-    std::vector<std::string> field_;
-    std::vector<Fixup> fixups_;
+    std::string field_;               // "Slider.value", "Button.onClick[0].arg"
+    std::vector<size_t> fieldMarks_;  // field_ lengths to return to on pop()
+    std::deque<Fixup> fixups_;  // a deque: thousands of them, never moved
+    std::deque<std::string> objectPaths_;  // of every object read, in order
+    uint32_t currentObject_ = 0;
+    std::unordered_map<ChildKey, GameObject*, ChildKeyHash> firstChild_;            // while resolving
+    std::unordered_map<std::string_view, std::vector<GameObject*>> rootsByName_;  // while resolving
+    std::set<std::string> failed_;  // where of each reference that did not resolve
+    size_t inherited_ = 0;                 // components the object being read got from its template
+    std::vector<Component*> overridden_;  // of those, the ones its data has overridden
     GameObject* treeRoot_ = nullptr;
     bool templateMode_ = false;
 };
@@ -364,7 +471,7 @@ std::unique_ptr<Scene> SceneLoader::parse(std::string_view sceneName, const std:
         else {
             loader.setTemplateMode(true);
             for (const auto& tj : *it)
-                if (auto t = loader.build(tj, "", nullptr)) {
+                if (auto t = loader.build(tj, "")) {
                     t->transform();  // templates stay outside the scene tree
                     scene->addTemplate(std::move(t));
                 }
@@ -380,13 +487,13 @@ std::unique_ptr<Scene> SceneLoader::parse(std::string_view sceneName, const std:
         if (!it->is_array()) errors.push_back(file + ": \"objects\" must be an array");
         else
             for (const auto& oj : *it)
-                if (auto go = loader.build(oj, "", nullptr)) scene->addRoot(std::move(go));
+                if (auto go = loader.build(oj, "")) scene->addRoot(std::move(go));
     } else {
         errors.push_back(file + ": missing \"objects\"");
     }
     loader.resolve();
-    for (const auto& t : scene->templates()) loader.check(*t, "");
-    for (const auto& r : scene->roots()) loader.check(*r, "");
+    for (const auto& t : scene->templates()) loader.check(*t);
+    for (const auto& r : scene->roots()) loader.check(*r);
     if (errors.size() != before) return nullptr;
     return scene;
 }
@@ -410,13 +517,13 @@ void SceneLoader::loadTemplates(Scene& holder, const std::filesystem::path& file
     loader.setTemplateMode(true);
     std::vector<GameObject*> added;
     for (const auto& tj : doc["templates"])
-        if (auto t = loader.build(tj, "", nullptr)) {
+        if (auto t = loader.build(tj, "")) {
             if (holder.findTemplate(t->name)) errors.push_back(f + ": " + t->name + ": template defined twice");
             added.push_back(t.get());
             holder.addTemplate(std::move(t));
         }
     loader.resolve();
-    for (GameObject* t : added) loader.check(*t, "");
+    for (GameObject* t : added) loader.check(*t);
 }
 
 TemplateLibrary::TemplateLibrary(Engine& engine)

@@ -9,6 +9,8 @@
 //             "from": "TemplateName",         // start as a copy of a template
 //             "components": [{"type": "LoadingManager", "SceneName": "", "LoadingPanel": "Canvas/LoadingPanel"}],
 //             "children": [ OBJECT... ]}
+// On a copy of a template, a component entry with "override": true sets the
+// fields of the copy's own component of that type (once) instead of adding one.
 //
 // A reference is an object path from the root of its tree ("Canvas/LoadingPanel"),
 // "@Template" for a template, or null. Inside a template, paths start at the

@@ -8,9 +8,10 @@
 namespace engine {
 
 const std::vector<std::string>& SceneManager::sceneNames() {
-    // "Game" and "scene" belong to the decal demo.
-    static const std::vector<std::string> names = {"Splash", "MainMenu", "Garage", "Gameplay",
-                                                   "Gameplay_City", "Gameplay_Stunts", "Game", "scene"};
+    // The decal demo's "Game" and "scene" join the set together with their
+    // scene files.
+    static const std::vector<std::string> names = {"Splash",   "MainMenu",      "Garage",
+                                                   "Gameplay", "Gameplay_City", "Gameplay_Stunts"};
     return names;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 namespace engine {
@@ -19,7 +20,9 @@ class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(double frameStep = 1.0 / 60.0) : step_(frameStep) {}
     double tick() override { return step_; }
-    void setStep(double s) { step_ = s; }
+    void setStep(double s) {
+        if (std::isfinite(s) && s > 0) step_ = s;  // a frame always takes some time
+    }
     double step() const { return step_; }
 
 private:
@@ -51,7 +54,9 @@ public:
     // Negative or non-finite scales are bad input from game code; they clamp to 0.
     void setTimeScale(float s);
 
-    float deltaTime() const { return deltaTime_; }                  // scaled, this frame
+    // Scaled seconds of this frame; inside a fixed step (FixedUpdate, physics
+    // messages) the fixed step itself, so per-step code never sees frame time.
+    float deltaTime() const { return inFixedStep_ ? kFixedDeltaTime : deltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }  // real, this frame
     float fixedDeltaTime() const { return kFixedDeltaTime; }
     double time() const { return time_; }                    // scaled seconds since launch

@@ -80,6 +80,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     // A parent inside its own subtree would make a cycle.
     for (GameObject* a = np; a; a = a->parent())
         if (a == go) return;
+    // An object outside any scene (a template's part) has nowhere to go as a root.
+    if (!np && !go->scene()) return;
     Vec3 wp = position();
     Quat wr = rotation();
     std::unique_ptr<GameObject> self;
@@ -99,7 +101,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     if (worldPositionStays) setPositionAndRotation(wp, wr);
     else changed();
-    go->engine().lifecycle().activationChanged(*go);
+    if (go->scene()) go->engine().lifecycle().activationChanged(*go);
 }
 
 void Transform::setWorldPoseFromPhysics(Vec3 p, Quat q) {

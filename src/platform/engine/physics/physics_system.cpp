@@ -182,10 +182,13 @@ void PhysicsSystem::reattachColliders(GameObject& root) {
 }
 
 void PhysicsSystem::transformChanged(GameObject& go) {
-    if (auto* rb = go.GetComponent<Rigidbody>(); rb && rb->id_ != physics::kNone) {
-        if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end()) dirtyBodies_.push_back(rb);
-    }
+    // The whole subtree moved: bodies below `go` are teleported too, or the
+    // next step would write their old world poses back.
     auto visit = [&](auto& self, GameObject& g) -> void {
+        if (auto* rb = g.GetComponent<Rigidbody>(); rb && rb->id_ != physics::kNone) {
+            if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end())
+                dirtyBodies_.push_back(rb);
+        }
         for (const auto& comp : g.components()) {
             auto* c = dynamic_cast<Collider*>(comp.get());
             if (!c || c->id_ == physics::kNone) continue;

@@ -20,6 +20,10 @@ void Image::declare(Class<Image>& c) {
 
 void Image::setFillAmount(float f) { fillAmount_ = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
 
+void Image::validate(std::vector<std::string>& problems) const {
+    if (fillAmount_ < 0.0f || fillAmount_ > 1.0f) problems.push_back("fillAmount: outside 0..1");
+}
+
 void Slider::declare(Class<Slider>& c) {
     c.field("minValue", &Slider::min_)
         .field("maxValue", &Slider::max_)

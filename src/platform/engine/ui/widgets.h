@@ -35,6 +35,7 @@ public:
     float fillAmount() const { return fillAmount_; }
     // The widget keeps its fill within 0..1.
     void setFillAmount(float f);
+    void validate(std::vector<std::string>& problems) const override;
 
 private:
     float fillAmount_ = 1.0f;

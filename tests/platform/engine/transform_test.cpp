@@ -1,0 +1,103 @@
+#include "platform/engine/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_test_support.h"
+
+namespace transformtest {
+
+using enginetest::SceneBuilder;
+
+void expectNear(engine::Vec3 a, engine::Vec3 b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneBuilder b(e);
+        parent = b.root(std::make_unique<engine::GameObject>("Parent"));
+        child = SceneBuilder::child(parent, std::make_unique<engine::GameObject>("Child"));
+        b.adopt();
+        parent->transform().setPosition({10, 0, 0});
+        parent->transform().setEulerAngles({0, 90, 0});  // +z turns to +x
+        parent->transform().setLocalScale({2, 2, 2});
+        child->transform().setLocalPosition({0, 0, 1});
+    }
+    engine::Engine e;
+    engine::GameObject* parent = nullptr;
+    engine::GameObject* child = nullptr;
+};
+
+TEST_F(TransformTest, WorldPoseGoesThroughTheParentChain) {
+    expectNear(child->transform().position(), {12, 0, 0}, "position");
+    EXPECT_NEAR(child->transform().eulerAngles().y, 90, 1e-3);
+    expectNear(child->transform().lossyScale(), {2, 2, 2}, "scale");
+    expectNear(child->transform().forward(), {1, 0, 0}, "forward");
+    expectNear(parent->transform().TransformPoint({0, 0, 1}), {12, 0, 0}, "TransformPoint");
+    expectNear(parent->transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1}, "InverseTransformPoint");
+}
+
+TEST_F(TransformTest, SettingAWorldPositionUnderAParentSolvesTheLocalOne) {
+    child->transform().setPosition({10, 4, 0});
+    expectNear(child->transform().localPosition(), {0, 2, 0}, "local");
+    expectNear(child->transform().position(), {10, 4, 0}, "world");
+}
+
+TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
+    auto* other = e.CreateGameObject("Other");
+    other->transform().setPosition({0, 5, 0});
+    child->transform().SetParent(&other->transform());
+    expectNear(child->transform().position(), {12, 0, 0}, "kept");
+    EXPECT_EQ(child->path(), "Other/Child");
+    child->transform().SetParent(&parent->transform(), false);
+    expectNear(child->transform().localPosition(), {12, -5, 0}, "local kept instead");
+}
+
+TEST_F(TransformTest, AnObjectCannotBecomeItsOwnAncestor) {
+    parent->transform().SetParent(&child->transform());
+    EXPECT_EQ(parent->parent(), nullptr);
+    EXPECT_EQ(child->parent(), parent);
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardTowardTheTarget) {
+    auto* eye = e.CreateGameObject("Eye");
+    eye->transform().LookAt({0, 0, -5});
+    expectNear(eye->transform().forward(), {0, 0, -1}, "back");
+    eye->transform().LookAt({3, 3, 0});
+    expectNear(eye->transform().forward(), engine::normalize(engine::Vec3{3, 3, 0}), "up and right");
+    eye->transform().LookAt(eye->transform().position());  // no direction: unchanged
+    expectNear(eye->transform().forward(), engine::normalize(engine::Vec3{3, 3, 0}), "unchanged");
+}
+
+struct EulerCase {
+    engine::Vec3 degrees;
+};
+
+class EulerRoundTrip : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerRoundTrip, ReadsBackWhatWasSet) {
+    engine::Quat q = engine::Quat::euler(GetParam().degrees);
+    engine::Vec3 back = q.eulerAngles();
+    engine::Quat again = engine::Quat::euler(back);
+    // Same rotation (q and -q are the same turn).
+    float d = std::fabs(q.x * again.x + q.y * again.y + q.z * again.z + q.w * again.w);
+    EXPECT_NEAR(d, 1.0f, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transform, EulerRoundTrip,
+                         ::testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{0, 90, 0}}, EulerCase{{30, 45, 60}},
+                                           EulerCase{{-20, 270, 10}}, EulerCase{{89, 0, 0}},
+                                           EulerCase{{0, 180, 180}}));
+
+TEST(TransformNoScene, ZeroScaleDoesNotProduceNaN) {
+    engine::GameObject go("Flat");
+    go.transform().setLocalScale({0, 1, 1});
+    engine::Vec3 l = go.transform().InverseTransformPoint({1, 1, 1});
+    EXPECT_TRUE(std::isfinite(l.x) && std::isfinite(l.y) && std::isfinite(l.z));
+}
+
+}  // namespace transformtest
