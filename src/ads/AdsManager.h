@@ -1,0 +1,97 @@
+// The one object every screen asks for advertisements, through
+// AdsManager::instance. Requests are fire-and-forget: no operation returns
+// anything, waits for an ad or reports whether one was shown, so every caller
+// goes on in the same step and is correct whether or not an ad ever shows.
+//
+// One manager per scene that requests ads; it must come before the scene's
+// loading screen in the scene data, whose wake-up already calls it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ads/AdUnits.h"
+#include "ads/BannerPosition.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
+
+namespace carsim {
+
+enum class AdsType { TestAds = 0, LiveAds = 1 };
+
+class AdsManager : public engine::Behaviour {
+    CARSIM_COMPONENT(AdsManager, engine::Behaviour)
+
+public:
+    static void declare(engine::Class<AdsManager>& c);
+    AdsManager() = default;
+    AdsManager(const AdsManager&) = default;
+
+    // Set when a manager wakes, never cleared: the manager woken last. Reads
+    // null once that manager's scene is gone.
+    static engine::Ref<AdsManager> instance;
+
+    // False only when the advertising SDK failed to start (decided when the
+    // manager starts, never back to true). While false every request except
+    // _ShowVideoAd and _ResetBannerPosition is dropped.
+    bool adsLoaded = true;
+    AdsType adsType = AdsType::TestAds;            // test mode: every unit requests the SDK's test units
+    BannerPosition bannerPosition = BannerPosition::TopCenter;  // where the standard banner starts
+    std::string VideoAdsID;                        // live application id of the video-ad service
+    std::string InterstitialID_LF, InterstitialID_MF, InterstitialID_HF;
+    std::string BannerID_LF, BannerID_MF, BannerID_HF;
+    std::string CustomBannerID_LF, CustomBannerID_MF, CustomBannerID_HF;
+    std::string RewardedID_LF, RewardedID_MF, RewardedID_HF;
+    // The ad-loading panel; the first text label on it or below it carries the message.
+    engine::Ref<engine::GameObject> adLoadingBG;
+
+    // The requests.
+    void _ShowBannerAd();           // replaces the standard banner by a new one
+    void _DestroyBannerAd();        // the custom banner stays
+    void _ShowCustomBanner();       // earlier custom banners stay
+    void _DestroyCustomBannerAd();  // the standard banner stays
+    // With an interstitial loaded: the ad-loading panel for 2 s of real time,
+    // then the ad. With none: starts loading one and shows nothing now.
+    void _ShowInterstitialAd();
+    // Once the video service has started: the panel for 2 s of real time, then its placement.
+    void _ShowVideoAd();
+    void _ShowRewardedAd();
+    // Moves the standard banner on screen at once and sets the position flag
+    // for later banners. A value outside the six does nothing.
+    void _ResetBannerPosition(BannerPosition bannerPosition);
+    // Sets the position flag of `bannerPosition`.
+    void SetBannerPosition();
+
+    bool canShowVideoAds() const { return units_.p && units_.p->videoReady(); }
+    // The units behind the requests. Replace them before the object first
+    // wakes; otherwise units over this build's SDK are made at wake.
+    void useUnits(std::unique_ptr<AdUnits> units) { units_.p = std::move(units); }
+    AdUnits* units() const { return units_.p.get(); }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    static constexpr const char* kLoadingText = "Ad is loading. Please Wait...";
+    static constexpr const char* kWaitText = "Please Wait...";
+    static constexpr float kPanelLeadSeconds = 2.0f;  // real time between the panel and the ad
+
+private:
+    bool admit(const char* op, bool open);
+    void showLoadingPanel();
+    engine::Routine InterstitialAd();
+    engine::Routine VideoAd();
+
+    // Units are the manager's own: a copy of the manager starts without any.
+    struct Units {
+        std::unique_ptr<AdUnits> p;
+        Units() = default;
+        Units(const Units&) {}
+    };
+    Units units_;
+};
+
+}  // namespace carsim
+
+CARSIM_ENUM(carsim::AdsType, "TestAds", "LiveAds")

@@ -1,0 +1,156 @@
+// Headless stand-in for both advertising services: serves banners,
+// interstitials, rewarded ads and the video service's placements with a
+// configurable fill rate and latency, records every request, and delivers its
+// events at the start of a frame on the main thread. Deterministic: the same
+// requests with the same settings and seed give the same events on the same
+// frames.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/adsdk/ad_sdk.h"
+#include "platform/engine/engine.h"
+
+namespace carsim::adsdk {
+
+class SimulatedAdSdk final : public engine::Service, public AdSdk, public VideoAdService {
+public:
+    struct Settings {
+        double fillRate = 1.0;           // chance that a load fills, 0..1
+        double latency = 0.5;            // real seconds from a load to its loaded or failed event
+        double fullScreenSeconds = 5.0;  // real seconds the user watches a full-screen ad before closing it
+        bool initializeThrows = false;   // initialize() throws, as when the SDK cannot start
+        bool videoServiceStarts = true;  // the video service reports initialised (false: failed)
+        double videoLatency = 0.5;       // real seconds until the video service reports
+        Reward reward{10, "coins"};      // paid by every rewarded ad watched to its end
+        uint64_t seed = 1;               // of the fill draws; the engine's seed by default
+    };
+    // How loads of one unit id end, overriding the fill rate.
+    enum class Outcome { Random, Fill, Fail };
+
+    explicit SimulatedAdSdk(engine::Engine& e);
+
+    // Bad values are clamped (fill rate to 0..1, negative or non-finite times
+    // to 0). Restarts the random stream from the seed.
+    void configure(const Settings& s);
+    const Settings& settings() const { return settings_; }
+    void setUnitOutcome(const std::string& unitId, Outcome o);
+
+    // Makes loads of `format` succeed now: every load in flight ends as
+    // loaded at the start of the next frame. With none in flight, the next
+    // load of that format fills without delay. Returns the loads affected.
+    int forceLoaded(AdFormat format);
+    int forceInterstitialLoaded() { return forceLoaded(AdFormat::Interstitial); }
+    // The user leaves the full-screen ad now; its closed event comes at the
+    // start of the next frame. False when none is up.
+    bool closeFullScreen();
+
+    // AdSdk
+    void initialize(std::function<void()> onComplete) override;
+    AdId createBanner(const std::string& unitId, AdSize size, AdPosition position) override;
+    AdId createInterstitial(const std::string& unitId) override;
+    AdId createRewarded(const std::string& unitId) override;
+    void setListener(AdId ad, AdListener listener) override;
+    void load(AdId ad) override;
+    void show(AdId ad) override;
+    void setPosition(AdId banner, AdPosition position) override;
+    void destroy(AdId ad) override;
+
+    // VideoAdService. A placement shows whenever the service has started.
+    void initialize(const std::string& gameId, bool testMode, VideoListener listener) override;
+    void load(const std::string& placementId, VideoListener listener) override;
+    void show(const std::string& placementId, VideoListener listener) override;
+
+    // ---- What the simulation holds, for tests, scenarios and the tour.
+
+    enum class Op { Initialize, Create, Load, Show, SetPosition, Destroy, VideoInitialize, VideoLoad, VideoShow };
+    struct Request {
+        uint64_t frame = 0;
+        double realTime = 0;
+        Op op = Op::Initialize;
+        AdFormat format = AdFormat::Banner;  // ad requests only
+        AdId ad = 0;
+        std::string unitId;  // the ad's unit id, or the video placement / game id
+        AdSize size;         // banners
+        AdPosition position = AdPosition::Top;
+        bool testMode = false;  // VideoInitialize
+    };
+    // Every request in order (unless recording is off); counts are kept either way.
+    const std::vector<Request>& requests() const { return requests_; }
+    void setRecording(bool on) { recording_ = on; }
+    void clearRequests() { requests_.clear(); }
+    size_t count(Op op) const;
+    size_t count(Op op, AdFormat format) const;
+    // "load interstitial #3 unit-id", "video show Interstitial_Android", ...
+    static std::string describe(const Request& r);
+
+    enum class LoadState { NotLoaded, Loading, Loaded, Failed };
+    struct Ad {
+        AdId id = 0;
+        AdFormat format = AdFormat::Banner;
+        std::string unitId;
+        AdSize size;
+        AdPosition position = AdPosition::Top;
+        LoadState load = LoadState::NotLoaded;
+        bool visible = false;  // a banner on screen, or the full-screen ad up
+        bool shown = false;    // a full-screen ad can be shown once
+        bool destroyed = false;
+        uint32_t loadToken = 0;  // a load's event is dropped when the token moved on
+        AdListener listener;
+    };
+    const Ad* ad(AdId id) const;
+    std::vector<const Ad*> visibleBanners() const;
+    const Ad* fullScreen() const;  // the interstitial or rewarded ad up, or null
+    bool initialized() const { return initialized_; }
+    bool videoInitialized() const { return videoInitialized_; }
+    bool videoShowing() const { return videoShowing_; }
+
+    // Hands the queued events to the main thread.
+    void beginFrame() override;
+
+    // Queues `deliver` for the first frame starting at or after `dueRealTime`.
+    // Safe from any thread: this is how an SDK thread reaches the game.
+    void post(double dueRealTime, std::function<void()> deliver);
+
+private:
+    AdId create(AdFormat f, const std::string& unitId, AdSize size, AdPosition position);
+    Ad* live(AdId id);
+    void record(Op op, const Ad* a, std::string unitId = {});
+    bool drawFill(const std::string& unitId);
+    double now() const;
+    void finishLoad(AdId id, uint32_t token, bool filled);
+    void closeAd(AdId id);
+
+    struct Pending {
+        double due;
+        uint64_t seq;
+        std::function<void()> deliver;
+    };
+
+    engine::Engine& engine_;
+    Settings settings_;
+    uint64_t rng_ = 0;
+    std::map<std::string, Outcome, std::less<>> outcomes_;
+    std::array<bool, 3> forceNext_{};
+    std::map<AdId, Ad> ads_;
+    AdId nextId_ = 1;
+    AdId fullScreen_ = 0;
+    uint32_t closeToken_ = 0;  // the close scheduled for the ad now up
+    bool initialized_ = false;
+    bool videoInitialized_ = false;
+    bool videoShowing_ = false;
+    std::vector<Request> requests_;
+    std::map<std::pair<int, int>, size_t> counts_;
+    bool recording_ = true;
+
+    std::mutex queueMutex_;
+    std::vector<Pending> queue_;
+    uint64_t seq_ = 0;
+};
+
+}  // namespace carsim::adsdk

@@ -1,0 +1,307 @@
+#include "platform/adsdk/simulated_ad_sdk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+namespace {
+
+using namespace carsim::adsdk;
+using Op = SimulatedAdSdk::Op;
+
+// Listener that writes what it hears, with the frame it heard it on.
+struct Heard {
+    engine::Engine& e;
+    std::vector<std::string> events;
+    AdListener listener() {
+        AdListener l;
+        l.onLoaded = [this] { events.push_back("loaded@" + std::to_string(e.time().frameCount())); };
+        l.onFailedToLoad = [this](const LoadError&) { events.push_back("failed@" + std::to_string(e.time().frameCount())); };
+        l.onClosed = [this] { events.push_back("closed@" + std::to_string(e.time().frameCount())); };
+        l.onEarnedReward = [this](const Reward& r) { events.push_back("reward " + std::to_string(static_cast<int>(r.amount)) + " " + r.type); };
+        return l;
+    }
+};
+
+class SimulatedAdSdkTest : public ::testing::Test {
+protected:
+    engine::Engine e;
+    SimulatedAdSdk& sim = e.service<SimulatedAdSdk>();
+    Heard heard{e, {}};
+
+    void configure(double fill, double latency, double watch = 1.0) {
+        SimulatedAdSdk::Settings s;
+        s.fillRate = fill;
+        s.latency = latency;
+        s.fullScreenSeconds = watch;
+        sim.configure(s);
+    }
+    AdId loadedInterstitial() {
+        AdId id = sim.createInterstitial("inter");
+        sim.setListener(id, heard.listener());
+        sim.load(id);
+        e.runFrames(1);
+        return id;
+    }
+};
+
+TEST_F(SimulatedAdSdkTest, EventsArriveAtTheStartOfTheFirstFrameAfterTheLatency) {
+    configure(1.0, 0.5);
+    e.runFrames(1);  // frame 1, t = 1/60
+    AdId id = sim.createBanner("b", kStandardBanner, AdPosition::Bottom);
+    sim.setListener(id, heard.listener());
+    sim.load(id);
+    e.runFrames(29);
+    EXPECT_TRUE(heard.events.empty());
+    e.runFrames(1);  // t = 31/60 = 1/60 + 0.5
+    EXPECT_EQ(heard.events, std::vector<std::string>{"loaded@31"});
+}
+
+TEST_F(SimulatedAdSdkTest, LatencyZeroStillWaitsForTheNextFrame) {
+    configure(1.0, 0.0);
+    AdId id = sim.createInterstitial("i");
+    sim.setListener(id, heard.listener());
+    sim.load(id);
+    EXPECT_TRUE(heard.events.empty());
+    e.runFrames(1);
+    EXPECT_EQ(heard.events, std::vector<std::string>{"loaded@1"});
+}
+
+struct FillCase {
+    double fillRate;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const FillCase& c) { return os << "fill " << c.fillRate; }
+
+class SimulatedAdSdkFill : public SimulatedAdSdkTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(SimulatedAdSdkFill, FillRateDecidesLoadedOrFailed) {
+    configure(GetParam().fillRate, 0.0);
+    loadedInterstitial();
+    EXPECT_EQ(heard.events, std::vector<std::string>{GetParam().expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SimulatedAdSdkFill,
+                         ::testing::Values(FillCase{1.0, "loaded@1"}, FillCase{0.0, "failed@1"},
+                                           FillCase{7.5, "loaded@1"}, FillCase{-3.0, "failed@1"}));
+
+std::vector<bool> outcomes(uint64_t seed) {
+    engine::Engine e;
+    auto& sim = e.service<SimulatedAdSdk>();
+    SimulatedAdSdk::Settings s;
+    s.fillRate = 0.5;
+    s.latency = 0;
+    s.seed = seed;
+    sim.configure(s);
+    std::vector<bool> out;
+    for (int i = 0; i < 32; ++i) {
+        AdId id = sim.createRewarded("r");
+        AdListener l;
+        l.onLoaded = [&out] { out.push_back(true); };
+        l.onFailedToLoad = [&out](const LoadError&) { out.push_back(false); };
+        sim.setListener(id, l);
+        sim.load(id);
+        e.runFrames(1);
+    }
+    return out;
+}
+
+TEST(SimulatedAdSdkDeterminism, SameSeedSameFillsOtherSeedOtherFills) {
+    auto a = outcomes(7), b = outcomes(7), c = outcomes(8);
+    ASSERT_EQ(a.size(), 32u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(std::count(a.begin(), a.end(), true), 0);
+    EXPECT_NE(std::count(a.begin(), a.end(), false), 0);
+}
+
+TEST_F(SimulatedAdSdkTest, UnitOutcomeOverridesTheFillRate) {
+    configure(1.0, 0.0);
+    sim.setUnitOutcome("hf", SimulatedAdSdk::Outcome::Fail);
+    AdId hf = sim.createInterstitial("hf"), mf = sim.createInterstitial("mf");
+    std::vector<std::string> got;
+    AdListener lh, lm;
+    lh.onFailedToLoad = [&](const LoadError&) { got.push_back("hf failed"); };
+    lm.onLoaded = [&] { got.push_back("mf loaded"); };
+    sim.setListener(hf, lh);
+    sim.setListener(mf, lm);
+    sim.load(hf);
+    sim.load(mf);
+    e.runFrames(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"hf failed", "mf loaded"}));
+}
+
+TEST_F(SimulatedAdSdkTest, ForcingMakesTheLoadInFlightLoadedNextFrame) {
+    configure(0.0, 10.0);
+    AdId id = sim.createInterstitial("i");
+    sim.setListener(id, heard.listener());
+    sim.load(id);
+    e.runFrames(1);
+    EXPECT_EQ(sim.forceInterstitialLoaded(), 1);
+    e.runFrames(1);
+    EXPECT_EQ(heard.events, std::vector<std::string>{"loaded@2"});
+    e.runFor(11.0);  // the original (failing) answer was dropped
+    EXPECT_EQ(heard.events.size(), 1u);
+    EXPECT_EQ(sim.ad(id)->load, SimulatedAdSdk::LoadState::Loaded);
+}
+
+TEST_F(SimulatedAdSdkTest, ForcingWithNothingInFlightFillsTheNextLoadAtOnce) {
+    configure(0.0, 10.0);
+    EXPECT_EQ(sim.forceInterstitialLoaded(), 0);
+    e.runFrames(3);
+    loadedInterstitial();
+    EXPECT_EQ(heard.events, std::vector<std::string>{"loaded@4"});
+    loadedInterstitial();  // only the next one
+    EXPECT_EQ(heard.events.size(), 1u);
+}
+
+TEST_F(SimulatedAdSdkTest, BannerShowsOnlyOnceLoadedMovesAndLeavesWhenDestroyed) {
+    configure(1.0, 0.0);
+    AdId id = sim.createBanner("b", kStandardBanner, AdPosition::Top);
+    sim.show(id);  // not loaded yet
+    EXPECT_TRUE(sim.visibleBanners().empty());
+    sim.load(id);
+    e.runFrames(1);
+    sim.show(id);
+    ASSERT_EQ(sim.visibleBanners().size(), 1u);
+    sim.setPosition(id, AdPosition::BottomLeft);
+    EXPECT_EQ(sim.visibleBanners()[0]->position, AdPosition::BottomLeft);
+    sim.destroy(id);
+    EXPECT_TRUE(sim.visibleBanners().empty());
+    EXPECT_EQ(sim.ad(id), nullptr);
+}
+
+TEST_F(SimulatedAdSdkTest, DestroyedAdsDeliverNothing) {
+    configure(1.0, 0.5);
+    AdId id = sim.createInterstitial("i");
+    sim.setListener(id, heard.listener());
+    sim.load(id);
+    sim.destroy(id);
+    e.runFor(1.0);
+    EXPECT_TRUE(heard.events.empty());
+}
+
+TEST_F(SimulatedAdSdkTest, InterstitialIsUpForTheWatchTimeThenClosedAndServesOnce) {
+    configure(1.0, 0.0, 1.0);
+    AdId id = loadedInterstitial();  // frame 1
+    sim.show(id);
+    ASSERT_NE(sim.fullScreen(), nullptr);
+    e.runFrames(59);
+    EXPECT_NE(sim.fullScreen(), nullptr);
+    e.runFrames(1);
+    EXPECT_EQ(sim.fullScreen(), nullptr);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"loaded@1", "closed@61"}));
+    sim.show(id);
+    EXPECT_EQ(sim.fullScreen(), nullptr);
+}
+
+TEST_F(SimulatedAdSdkTest, OneFullScreenAdAtATime) {
+    configure(1.0, 0.0, 1.0);
+    AdId a = loadedInterstitial(), b = loadedInterstitial();
+    sim.show(a);
+    sim.show(b);
+    EXPECT_EQ(sim.fullScreen()->id, a);
+    EXPECT_TRUE(sim.closeFullScreen());
+    e.runFrames(1);
+    EXPECT_EQ(sim.fullScreen(), nullptr);
+    sim.show(b);
+    EXPECT_EQ(sim.fullScreen()->id, b);
+}
+
+TEST_F(SimulatedAdSdkTest, RewardedAdPaysThenCloses) {
+    configure(1.0, 0.0, 0.5);
+    AdId id = sim.createRewarded("r");
+    sim.setListener(id, heard.listener());
+    sim.load(id);
+    e.runFrames(1);
+    sim.show(id);
+    e.runFor(0.6);
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"loaded@1", "reward 10 coins", "closed@31"}));
+}
+
+TEST_F(SimulatedAdSdkTest, AHandlerThatThrowsIsLoggedAndTheFrameGoesOn) {
+    configure(1.0, 0.0);
+    AdId id = sim.createInterstitial("i");
+    AdListener l;
+    l.onLoaded = [] { throw std::runtime_error("boom"); };
+    sim.setListener(id, l);
+    sim.load(id);
+    EXPECT_NO_THROW(e.runFrames(2));
+    EXPECT_EQ(e.log().lines().back().text, "ad event handler failed: boom");
+}
+
+TEST_F(SimulatedAdSdkTest, StartUpCanBeMadeToThrow) {
+    SimulatedAdSdk::Settings s;
+    s.initializeThrows = true;
+    sim.configure(s);
+    EXPECT_THROW(sim.initialize([] {}), std::runtime_error);
+    EXPECT_FALSE(sim.initialized());
+    s.initializeThrows = false;
+    sim.configure(s);
+    bool done = false;
+    sim.initialize([&] { done = true; });
+    e.runFrames(1);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(sim.initialized());
+}
+
+TEST_F(SimulatedAdSdkTest, VideoServiceStartsAfterItsLatencyAndThenShowsPlacements) {
+    SimulatedAdSdk::Settings s;
+    s.videoLatency = 1.0;
+    s.fullScreenSeconds = 2.0;
+    sim.configure(s);
+    std::vector<std::string> got;
+    VideoListener l;
+    l.onInitialized = [&] { got.push_back("started"); };
+    l.onShowFailed = [&](const std::string& p, const std::string& err, const std::string&) {
+        got.push_back("failed " + p + " " + err);
+    };
+    l.onShowCompleted = [&](const std::string& p) { got.push_back("completed " + p); };
+    sim.initialize("1234567", true, l);
+    sim.show("Interstitial_Android", l);  // too early
+    e.runFor(1.0);
+    EXPECT_TRUE(sim.videoInitialized());
+    sim.show("Interstitial_Android", l);
+    EXPECT_TRUE(sim.videoShowing());
+    e.runFor(2.1);
+    EXPECT_EQ(got, (std::vector<std::string>{"failed Interstitial_Android NOT_INITIALIZED", "started",
+                                             "completed Interstitial_Android"}));
+}
+
+TEST_F(SimulatedAdSdkTest, EveryRequestIsRecordedInOrder) {
+    configure(1.0, 0.0);
+    AdId b = sim.createBanner("unit-b", kMediumRectangle, AdPosition::TopLeft);
+    sim.load(b);
+    sim.show(b);
+    sim.destroy(b);
+    sim.initialize("9", false, {});
+    std::vector<std::string> described;
+    for (const auto& r : sim.requests()) described.push_back(SimulatedAdSdk::describe(r));
+    EXPECT_EQ(described, (std::vector<std::string>{"create banner #1 unit-b 300x250 top-left", "load banner #1 unit-b",
+                                                   "show banner #1 unit-b", "destroy banner #1 unit-b",
+                                                   "video initialize 9"}));
+    EXPECT_EQ(sim.count(Op::Load, AdFormat::Banner), 1u);
+    EXPECT_EQ(sim.count(Op::Load, AdFormat::Interstitial), 0u);
+    sim.setRecording(false);
+    sim.load(b);
+    EXPECT_EQ(sim.requests().size(), 5u);
+    EXPECT_EQ(sim.count(Op::Load), 2u);
+}
+
+TEST_F(SimulatedAdSdkTest, EventsPostedFromAnotherThreadArriveOnTheMainThread) {
+    std::thread::id main = std::this_thread::get_id(), ran;
+    std::thread t([&] { sim.post(0, [&] { ran = std::this_thread::get_id(); }); });
+    t.join();
+    e.runFrames(1);
+    EXPECT_EQ(ran, main);
+}
+
+}  // namespace
