@@ -1,0 +1,23 @@
+# Sourced by the scripts: the repository root and the CMake preset helpers.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+# ccache, when the machine has it, makes rebuilds of the three trees cheap.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+
+# Configures a preset (run from $root). Ninja for fresh build trees; an
+# existing tree keeps its generator, which CMake refuses to switch.
+configure() {
+  local preset="$1"; shift
+  if [ ! -f "$root/build/$preset/CMakeCache.txt" ]; then
+    CMAKE_GENERATOR=Ninja cmake --preset "$preset" "${launcher[@]}" "$@" >&2
+  else
+    cmake --preset "$preset" "${launcher[@]}" "$@" >&2
+  fi
+}
+
+build() {
+  local preset="$1"; shift
+  cmake --build --preset "$preset" -j "$jobs" "$@" >&2
+}

@@ -1,0 +1,48 @@
+// The program's commands, callable from tests as well as from the command line.
+// Each returns the process exit code: 0 success, 1 a failed check, 2 bad input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace carsim::app {
+
+struct ProgramOptions {
+    std::filesystem::path dataDir;
+    std::string prefsPath;
+    bool prefsGiven = false;  // --prefs was on the command line
+    uint64_t seed = 1;
+};
+
+// An engine over the program's data, its store and seed. Problems in the
+// shared data (assets, templates) are written to `err`.
+std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::string& prefsPath, std::ostream& err);
+
+// "  10.02s  scene    MainMenu": game time, kind, text.
+std::string formatTimelineLine(double time, std::string_view kind, std::string_view text);
+std::string formatEvent(const engine::TimelineEvent& e);
+
+// carsim tour [--scene NAME]: plays <data>/tour.txt and prints its timeline.
+// The store is a fresh one unless --prefs is given.
+int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, std::ostream& out, std::ostream& err);
+
+// carsim run --script FILE [--scene NAME] [--trace].
+int runScript(const ProgramOptions& o, const std::filesystem::path& script, const std::optional<std::string>& scene,
+              bool trace, std::ostream& out, std::ostream& err);
+
+// carsim prefs ...
+int prefsGet(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);
+int prefsSet(const ProgramOptions& o, const std::string& key, const std::string& value, bool asString,
+             std::ostream& out, std::ostream& err);
+int prefsDelete(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);
+int prefsDump(const ProgramOptions& o, std::ostream& out, std::ostream& err);
+
+// carsim validate: every scene and template file, every error printed.
+int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err);
+
+}  // namespace carsim::app

@@ -1,0 +1,159 @@
+#include "app/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include "app/probe.h"
+
+namespace carsim::app {
+namespace {
+
+std::string firstError(const std::string& text, int* line = nullptr) {
+    std::vector<ParseError> errors;
+    parseScenario(text, "s.txt", errors);
+    if (errors.empty()) return "";
+    if (line) *line = errors.front().line;
+    return errors.front().message;
+}
+
+struct BadLine {
+    const char* line;
+    const char* message;  // expected part of the message
+};
+
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.line; }
+
+class MalformedLine : public testing::TestWithParam<BadLine> {};
+
+// Each bad line sits on line 3, after a comment and a good step, so the
+// reported line number is checked too.
+TEST_P(MalformedLine, IsReportedWithItsLine) {
+    const BadLine& c = GetParam();
+    int line = 0;
+    std::string msg = firstError(std::string("# setup\nwait 1\n") + c.line + "\nframes 2\n", &line);
+    EXPECT_EQ(line, 3) << c.line;
+    EXPECT_NE(msg.find(c.message), std::string::npos) << "line: " << c.line << "\nmessage: " << msg;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, MalformedLine,
+    testing::Values(
+        BadLine{"wiat 5", "unknown command 'wiat'"},
+        BadLine{"wait", "expected: wait SECONDS"},
+        BadLine{"wait 1 2", "expected: wait SECONDS"},
+        BadLine{"wait soon", "'soon' is not a number of seconds"},
+        BadLine{"wait nan", "'nan' is not a number of seconds"},
+        BadLine{"wait -1", "wait takes 0 to 3600 seconds"},
+        BadLine{"wait 1e9", "wait takes 0 to 3600 seconds"},
+        BadLine{"frames 1.5", "'1.5' is not a number of frames"},
+        BadLine{"frames 99999999999", "frames takes 0 to 216000"},
+        BadLine{"press", "expected: press PATH"},
+        BadLine{"press Nope.Field", "unknown component 'Nope'"},
+        BadLine{"press ScenarioProbe.nope", "unknown field 'nope' of ScenarioProbe"},
+        BadLine{"press ScenarioProbe.count", "ScenarioProbe.count is of type int, not a reference to an object"},
+        BadLine{"press ScenarioProbe.items.x", "has no members"},
+        BadLine{"press ScenarioProbe.target[0]", "indexes a GameObject, not an array"},
+        BadLine{"press ScenarioProbe.items[x]", "'x' is not an array index"},
+        BadLine{"press Button.onClick[0].nope", "unknown member 'nope' of ButtonBinding"},
+        BadLine{"call Nope.Bump", "unknown component 'Nope'"},
+        BadLine{"call ScenarioProbe", "'ScenarioProbe' is not Component.Operation"},
+        BadLine{"call ScenarioProbe.Jump", "unknown operation 'Jump' of ScenarioProbe"},
+        BadLine{"call ScenarioProbe.Bump 3", "ScenarioProbe.Bump takes no argument"},
+        BadLine{"call ScenarioProbe.SetCount", "ScenarioProbe.SetCount takes an argument (int)"},
+        BadLine{"call ScenarioProbe.SetCount many", "takes an int; 'many' is not one"},
+        BadLine{"call ScenarioProbe.SetCount 1 2", "at most one argument"},
+        BadLine{"call ScenarioProbe.SetOn yes", "must be true or false"},
+        BadLine{"call ScenarioProbe.SetSpeed quick", "takes a float; 'quick' is not a number"},
+        BadLine{"call ScenarioProbe.SetMode Asleep", "SetMode takes enum: expected a value of"},
+        BadLine{"call ScenarioProbe.Show Nope.field", "unknown component 'Nope'"},
+        BadLine{"key F13 down", "unknown key 'F13'"},
+        BadLine{"key F5 sideways", "key state must be down or up"},
+        BadLine{"touch 1", "expected: touch X Y"},
+        BadLine{"touch a b", "touch needs two numbers"},
+        BadLine{"axis Horizontal fast", "'fast' is not a number"},
+        BadLine{"pref set TotalCash \"lots\"", "TotalCash holds an integer"},
+        BadLine{"pref set Reward_Claim_Datetime 5", "Reward_Claim_Datetime holds a string"},
+        BadLine{"pref set Anything 99999999999", "neither a 32-bit integer nor a quoted string"},
+        BadLine{"pref set Anything word", "neither a 32-bit integer nor a quoted string"},
+        BadLine{"pref frob Anything", "expected: pref set KEY VALUE, or pref delete KEY"},
+        BadLine{"expect", "expect needs what to check"},
+        BadLine{"expect weather sunny", "unknown expectation 'weather'"},
+        BadLine{"expect scene Nowhere", "unknown scene 'Nowhere'"},
+        BadLine{"expect active Canvas/Panel maybe", "the state must be true or false"},
+        BadLine{"expect text Canvas/Label", "expected: expect text PATH \"TEXT\""},
+        BadLine{"expect field ScenarioProbe.speed high", "ScenarioProbe.speed is of type float; 'high' is not a number"},
+        BadLine{"expect field ScenarioProbe.count 1.5", "ScenarioProbe.count is of type int; '1.5' is not an integer"},
+        BadLine{"expect field ScenarioProbe.on 1", "ScenarioProbe.on must be true or false"},
+        BadLine{"expect field ScenarioProbe.mode Asleep", "'Asleep' is not one of Idle, Busy"},
+        BadLine{"expect field \"ScenarioProbe.count\" 1", "expect field needs Component.field"},
+        BadLine{"expect pref TotalCash \"5\"", "TotalCash holds an integer"},
+        BadLine{"expect timescale fast", "'fast' is not a number"},
+        BadLine{"expect log", "expected: expect log \"LINE\""},
+        BadLine{"expect ad", "expected: expect ad REQUEST"},
+        BadLine{"expect text Canvas/Label \"unterminated", "unterminated quoted string"},
+        BadLine{"expect text Canvas/Label \"a\"b", "a quoted string must be followed by a blank"},
+        BadLine{"wait 5\"x\"", "a quote inside a word"},
+        BadLine{"expect log \"bad \\q escape\"", "unknown escape"},
+        BadLine{"\"wait\" 1", "a line starts with a command"},
+        BadLine{"at Nowhere", "unknown scene 'Nowhere'"},
+        BadLine{"start MainMenu", "start must come before every other step"}));
+
+TEST(Parser, ReportsEveryBadLineNotOnlyTheFirst) {
+    std::vector<ParseError> errors;
+    parseScenario("wait x\nframes 1\nfly\n\n# fine\nexpect scene Nope\n", "s.txt", errors);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].line, 1);
+    EXPECT_EQ(errors[1].line, 3);
+    EXPECT_EQ(errors[2].line, 6);
+    EXPECT_EQ(formatError("s.txt", errors[1]), "s.txt:3: unknown command 'fly'");
+}
+
+TEST(Parser, ReadsAWellFormedScript) {
+    std::vector<ParseError> errors;
+    Script s = parseScenario(
+        "start MainMenu\n"
+        "  # indented comment\n"
+        "wait 1.5   # trailing comment\n"
+        "call ScenarioProbe.SetName \"two words # not a comment\"\n"
+        "call ScenarioProbe.SetMode Busy\n"
+        "call ScenarioProbe.Show Canvas/Panel\n"
+        "call ScenarioProbe.Show null\n"
+        "press ScenarioProbe.items[1]\n"
+        "press \"Main.Camera\"\n"
+        "pref set Name \"x\"\n"
+        "pref set TotalCash -5\n"
+        "expect field ScenarioProbe.name \"two words # not a comment\"\n"
+        "at MainMenu\n",
+        "s.txt", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+    ASSERT_EQ(s.steps.size(), 12u);
+    EXPECT_EQ(s.startScene, "MainMenu");
+    EXPECT_EQ(s.steps[1].line, 3);
+    EXPECT_DOUBLE_EQ(std::get<step::Wait>(s.steps[1].action).seconds, 1.5);
+    EXPECT_EQ(std::get<step::Call>(s.steps[2].action).arg, "two words # not a comment");
+    EXPECT_EQ(std::get<step::Call>(s.steps[3].action).arg, "Busy");
+    EXPECT_EQ(std::get<step::Call>(s.steps[4].action).object->text, "Canvas/Panel");
+    EXPECT_TRUE(std::get<step::Call>(s.steps[5].action).nullObject);
+    const auto& press = std::get<step::Press>(s.steps[6].action);
+    ASSERT_TRUE(press.button.field);
+    EXPECT_EQ(std::get<size_t>(press.button.field->steps.at(0)), 1u);
+    // Quoting keeps a dotted object name an object path.
+    EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).button.field);
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[8].action).stringValue, "x");
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).intValue, -5);
+    EXPECT_EQ(s.afterMarker("MainMenu"), 12u);
+    EXPECT_EQ(s.afterMarker("Garage"), std::nullopt);
+    EXPECT_EQ(s.steps[2].text, "call ScenarioProbe.SetName \"two words # not a comment\"");
+}
+
+TEST(Tokens, QuoteRoundTrips) {
+    for (std::string text : {"plain", "two words", "a \"quoted\" word", "back\\slash", "#hash", "", "tab\there"}) {
+        std::vector<Token> tok;
+        std::string why;
+        ASSERT_TRUE(tokenize(quoteIfNeeded(text), tok, why)) << why;
+        ASSERT_EQ(tok.size(), 1u) << text;
+        EXPECT_EQ(tok[0].text, text);
+    }
+}
+
+}  // namespace
+}  // namespace carsim::app
