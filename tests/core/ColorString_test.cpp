@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,7 @@ struct Parsed {
     const char* text;
     float r, g, b, a;
 };
+void PrintTo(const Parsed& p, std::ostream* os) { *os << '"' << p.text << '"'; }
 
 class ColorStringParses : public ::testing::TestWithParam<Parsed> {};
 
@@ -38,6 +40,6 @@ TEST_P(ColorStringRejects, AnythingButSixOrEightHexDigits) { EXPECT_EQ(parseColo
 
 INSTANTIATE_TEST_SUITE_P(Invalid, ColorStringRejects,
                          ::testing::Values("", "FF80", "FF800", "FF8000F", "FF800080A", "#FF8000", "GG8000",
-                                           "FF 800", "FF8000\n", "-F8000", "0x8000", std::string("FF\0000", 6)));
+                                           "FF 800", "FF8000\n", "-F8000", "0x8000", std::string("FF80") + '\0' + "0"));
 
 }  // namespace
