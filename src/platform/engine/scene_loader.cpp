@@ -167,9 +167,14 @@ public:
         const std::string& myPath = objectPaths_[me];  // a deque: stays put while children are added
         if (const Json* kids = keys.children) {
             if (!kids->is_array()) error("\"children\" must be an array");
-            else
+            else if (depth_ >= kMaxDepth && !kids->empty())
+                error("children nested more than " + std::to_string(kMaxDepth) + " levels deep");
+            else {
+                ++depth_;
                 for (const auto& ch : *kids)
                     if (auto c = build(ch, myPath)) go->addChild(std::move(c));
+                --depth_;
+            }
         }
         treeRoot_ = savedRoot;
         objectPath_ = myPath;
@@ -409,6 +414,9 @@ private:
     std::string field_;               // "Slider.value", "Button.onClick[0].arg"
     std::vector<size_t> fieldMarks_;  // field_ lengths to return to on pop()
     std::deque<Fixup> fixups_;  // a deque: thousands of them, never moved
+    // Deeper trees are refused rather than risking the stack on a bad file.
+    static constexpr int kMaxDepth = 128;
+    int depth_ = 0;
     std::deque<std::string> objectPaths_;  // of every object read, in order
     uint32_t currentObject_ = 0;
     std::unordered_map<ChildKey, GameObject*, ChildKeyHash> firstChild_;            // while resolving

@@ -244,6 +244,18 @@ TEST_F(LoaderTest, OverrideWithoutATemplateComponentAddsOne) {
     EXPECT_EQ(scene->find("A")->components().size(), 2u);
 }
 
+TEST_F(LoaderTest, AbsurdlyDeepNestingIsRefusedNotACrash) {
+    std::string text = R"({"objects": [)";
+    const int depth = 20000;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    text += "]}";
+    auto scene = parse(text);
+    EXPECT_EQ(scene, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("children nested more than 128 levels deep"), std::string::npos) << errors[0];
+}
+
 TEST(TemplateLibrary, SharedTemplatesLoadFromTheDataDirectory) {
     ScratchData data;
     data.write("templates/vehicles.json", R"({"templates": [
