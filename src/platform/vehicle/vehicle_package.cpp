@@ -38,8 +38,10 @@ VehicleController* VehiclePackage::dashboardVehicle() const {
 void VehiclePackage::refreshDashboard() {
     VehicleController* v = dashboardVehicle();
     if (!v) {
-        speedText_ = "0";
-        gearText_ = "N";
+        // Assigned from strings, not literals: g++ 12 warns falsely (-Wrestrict) on these.
+        static const std::string kZero = "0", kNeutral = "N";
+        speedText_ = kZero;
+        gearText_ = kNeutral;
         return;
     }
     float kmh = v->speedKmh();

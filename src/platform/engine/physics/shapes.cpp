@@ -228,7 +228,10 @@ float segmentBoxDistance2(Vec3 p0, Vec3 d, Vec3 h) {
             if (t > 0 && t < 1) ts[n++] = t;
         }
     }
-    std::sort(ts, ts + n);
+    // At most eight values: a plain insertion sort (std::sort's unrolled
+    // small-range path draws a false array-bounds warning from g++ 12).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
     float best = kInf;
     for (int k = 0; k + 1 < n; ++k) {
         float ta = ts[k], tb = ts[k + 1];
