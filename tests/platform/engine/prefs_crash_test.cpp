@@ -203,11 +203,15 @@ void damageAfterKill(const std::function<void(const std::string&)>& damage) {
         for (int i = 0; i < 100; ++i) store->SetString("Pickup" + std::to_string(i), std::string(100, 'p'));
     }
     // Several rounds so that the file holds checkpointed pages and a live WAL.
+    // A loaded machine (sanitizers, parallel tests) may start the writer too
+    // late to acknowledge anything before the kill: such a round waits longer.
     uint64_t next = 0;
-    for (int i = 0; i < 4; ++i) {
-        Round r = killWriterAfter(path, next, std::chrono::milliseconds(15));
+    auto delay = std::chrono::milliseconds(15);
+    for (int i = 0; i < 4 || (next == 0 && i < 12); ++i) {
+        if (i > 0) PrefStore::open(path, nullptr);  // reopening checkpoints the WAL
+        Round r = killWriterAfter(path, next, delay);
         if (r.acked) next = r.last + 1;
-        if (i < 3) PrefStore::open(path, nullptr);  // reopening checkpoints the WAL
+        else delay *= 2;
     }
     ASSERT_GT(next, 0u);
     damage(path);
