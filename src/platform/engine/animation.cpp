@@ -11,6 +11,14 @@ CARSIM_REGISTER(Camera)
 
 void Animator::declare(Class<Animator>&) {}
 
+void Animator::SetBool(const std::string& name, bool v) {
+    auto [it, added] = bools_.try_emplace(name, v);
+    bool changed = added ? v : it->second != v;
+    it->second = v;
+    if (changed && gameObject() && gameObject()->scene())
+        engine().note(TimelineEvent::Kind::Note, gameObject()->path() + " " + name + " = " + (v ? "true" : "false"));
+}
+
 void ParticleSystem::declare(Class<ParticleSystem>& c) {
     c.field("playOnAwake", &ParticleSystem::playOnAwake)
         .field("material", &ParticleSystem::material)

@@ -17,7 +17,8 @@ public:
     Animator() = default;
     Animator(const Animator&) = default;
 
-    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    // A change shows on the timeline ("Canvas/DamageAnim GotHit = true").
+    void SetBool(const std::string& name, bool v);
     bool GetBool(const std::string& name) const {
         auto it = bools_.find(name);
         return it != bools_.end() && it->second;
