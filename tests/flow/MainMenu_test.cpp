@@ -477,6 +477,13 @@ TEST_F(MainMenuTest, AnUnknownStoredGraphicsLevelChangesNothingAndLogsOnce) {
     EXPECT_EQ(prefs().GetInt(keys::Graphics), 9);
 }
 
+// Button operations as plain functions: the parameter tables hold these
+// instead of member-function pointers, which g++ 12's sanitizer misreads.
+template <void (MainMenu::*Op)()>
+void pressOp(MainMenu& m) {
+    (m.*Op)();
+}
+
 struct ControlsCase {
     int stored;
     vehicle::MobileController mode;
@@ -613,7 +620,7 @@ TEST_F(MainMenuTest, CheckParkingStoresTheMode) {
 
 struct LeaveCase {
     const char* name;
-    void (MainMenu::*press)();
+    void (*press)(MainMenu&);
     const char* scene;
 };
 
@@ -627,7 +634,7 @@ TEST_P(LeaveWithInterstitial, RequestsTheInterstitialBeforeTheButtonSoundThenLoa
     e.timeline().addSink([&](const TimelineEvent& ev) {
         if (ev.kind == TimelineEvent::Kind::Ad && ev.text == "_ShowInterstitialAd") soundsAtRequest = s->playCount();
     });
-    (menu->*GetParam().press)();
+    GetParam().press(*menu);
     EXPECT_EQ(soundsAtRequest, 0);
     EXPECT_EQ(sfx->playCount(), 1);
     EXPECT_EQ(interstitials(), 1);
@@ -636,8 +643,8 @@ TEST_P(LeaveWithInterstitial, RequestsTheInterstitialBeforeTheButtonSoundThenLoa
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, LeaveWithInterstitial,
-                         ::testing::Values(LeaveCase{"GoToGameplay", &MainMenu::GoToGameplay, "Gameplay"},
-                                           LeaveCase{"GarageBtn", &MainMenu::GarageBtn, "Garage"}),
+                         ::testing::Values(LeaveCase{"GoToGameplay", pressOp<&MainMenu::GoToGameplay>, "Gameplay"},
+                                           LeaveCase{"GarageBtn", pressOp<&MainMenu::GarageBtn>, "Garage"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, PlayHidesTheHomeScreenAndLoadsTheGarageWithoutAnInterstitial) {
@@ -698,7 +705,7 @@ TEST_F(MainMenuTest, ExitYesPausesAllAudioAndQuits) {
 
 struct PanelCase {
     const char* name;
-    void (MainMenu::*press)();
+    void (*press)(MainMenu&);
     GameObject* MainMenuTest::*shown;
     GameObject* MainMenuTest::*hidden;
 };
@@ -710,7 +717,7 @@ TEST_P(PanelSwitch, ShowsOnePanelHidesTheOtherWithTheButtonSound) {
     const PanelCase& c = GetParam();
     (this->*c.hidden)->SetActive(true);
     (this->*c.shown)->SetActive(false);
-    (menu->*c.press)();
+    c.press(*menu);
     EXPECT_TRUE((this->*c.shown)->activeSelf());
     EXPECT_FALSE((this->*c.hidden)->activeSelf());
     EXPECT_EQ(sfx->playCount(), 1);
@@ -718,10 +725,10 @@ TEST_P(PanelSwitch, ShowsOnePanelHidesTheOtherWithTheButtonSound) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainMenu, PanelSwitch,
-    ::testing::Values(PanelCase{"SettingsBtn", &MainMenu::SettingsBtn, &MainMenuTest::settings, &MainMenuTest::mainBG},
-                      PanelCase{"Settings_BackBtn", &MainMenu::Settings_BackBtn, &MainMenuTest::mainBG, &MainMenuTest::settings},
-                      PanelCase{"ExitBtn", &MainMenu::ExitBtn, &MainMenuTest::exitPanel, &MainMenuTest::mainBG},
-                      PanelCase{"ExitBtn_No", &MainMenu::ExitBtn_No, &MainMenuTest::mainBG, &MainMenuTest::exitPanel}),
+    ::testing::Values(PanelCase{"SettingsBtn", pressOp<&MainMenu::SettingsBtn>, &MainMenuTest::settings, &MainMenuTest::mainBG},
+                      PanelCase{"Settings_BackBtn", pressOp<&MainMenu::Settings_BackBtn>, &MainMenuTest::mainBG, &MainMenuTest::settings},
+                      PanelCase{"ExitBtn", pressOp<&MainMenu::ExitBtn>, &MainMenuTest::exitPanel, &MainMenuTest::mainBG},
+                      PanelCase{"ExitBtn_No", pressOp<&MainMenu::ExitBtn_No>, &MainMenuTest::mainBG, &MainMenuTest::exitPanel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, LinksOpenTheirAddressesAndAreNotedOnTheTimeline) {
@@ -807,7 +814,7 @@ TEST_F(MainMenuTest, ControlsButtonThreeTimesCyclesBackStoringOneTwoZero) {
 
 struct SwitchCase {
     const char* name;
-    void (MainMenu::*press)();
+    void (*press)(MainMenu&);
     engine::PrefKey key;
     bool MainMenu::*flag;
     Sprite* MainMenuTest::*on;
@@ -820,11 +827,11 @@ class SettingSwitch : public MainMenuTest, public ::testing::WithParamInterface<
 TEST_P(SettingSwitch, TogglesTheStoredFlagAndThePicture) {
     const SwitchCase& c = GetParam();
     start();
-    (menu->*c.press)();
+    c.press(*menu);
     EXPECT_EQ(prefs().GetInt(c.key), 1);
     EXPECT_TRUE(menu->*c.flag);
     EXPECT_EQ((menu->*c.button)->sprite, this->*c.on);
-    (menu->*c.press)();
+    c.press(*menu);
     EXPECT_EQ(prefs().GetInt(c.key), 0);
     EXPECT_FALSE(menu->*c.flag);
     EXPECT_EQ((menu->*c.button)->sprite, this->*c.off);
@@ -833,14 +840,14 @@ TEST_P(SettingSwitch, TogglesTheStoredFlagAndThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainMenu, SettingSwitch,
-    ::testing::Values(SwitchCase{"Shadows", &MainMenu::ShowShadows, keys::ShowShadows, &MainMenu::CanShowShadows,
+    ::testing::Values(SwitchCase{"Shadows", pressOp<&MainMenu::ShowShadows>, keys::ShowShadows, &MainMenu::CanShowShadows,
                                  &MainMenuTest::shadowsOn, &MainMenuTest::shadowsOff, &MainMenu::Shadows_Btn},
-                      SwitchCase{"AntiAlias", &MainMenu::ShowAntiAliansing, keys::ShowAntiAlias,
+                      SwitchCase{"AntiAlias", pressOp<&MainMenu::ShowAntiAliansing>, keys::ShowAntiAlias,
                                  &MainMenu::CanShowAntiAlias, &MainMenuTest::aaOn, &MainMenuTest::aaOff, &MainMenu::AntiAlias_Btn},
-                      SwitchCase{"LensFlares", &MainMenu::ShowLensFlares, keys::ShowLensFlares,
+                      SwitchCase{"LensFlares", pressOp<&MainMenu::ShowLensFlares>, keys::ShowLensFlares,
                                  &MainMenu::CanShowLensFlares, &MainMenuTest::lensOn, &MainMenuTest::lensOff,
                                  &MainMenu::LensFlares_Btn},
-                      SwitchCase{"FPS", &MainMenu::ShowFPS, keys::ShowFPS, &MainMenu::CanShowFPS, &MainMenuTest::fpsOn,
+                      SwitchCase{"FPS", pressOp<&MainMenu::ShowFPS>, keys::ShowFPS, &MainMenu::CanShowFPS, &MainMenuTest::fpsOn,
                                  &MainMenuTest::fpsOff, &MainMenu::FPS_Btn}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -858,7 +865,7 @@ TEST_F(MainMenuTest, OnlyTheShadowsSwitchChangesRendering) {
 
 struct GraphicsCase {
     const char* name;
-    void (MainMenu::*press)();
+    void (*press)(MainMenu&);
     int stored;
     int quality;
     engine::Ref<Image> MainMenu::*button;
@@ -870,7 +877,7 @@ TEST_P(GraphicsButton, StoresTheLevelSetsTheQualityAndMarksOnlyItself) {
     const GraphicsCase& c = GetParam();
     prefs().SetInt(keys::Graphics, 3);  // start on Ultra, so every button changes something
     start();
-    (menu->*c.press)();
+    c.press(*menu);
     EXPECT_EQ(prefs().GetInt(keys::Graphics), c.stored);
     EXPECT_EQ(e.quality().level, c.quality);
     for (auto b : {&MainMenu::Low, &MainMenu::Medium, &MainMenu::High, &MainMenu::Ultra})
@@ -879,10 +886,10 @@ TEST_P(GraphicsButton, StoresTheLevelSetsTheQualityAndMarksOnlyItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, GraphicsButton,
-                         ::testing::Values(GraphicsCase{"Low", &MainMenu::Low_Graphics, 1, 2, &MainMenu::Low},
-                                           GraphicsCase{"Medium", &MainMenu::Medium_Graphics, 0, 3, &MainMenu::Medium},
-                                           GraphicsCase{"High", &MainMenu::High_Graphics, 2, 4, &MainMenu::High},
-                                           GraphicsCase{"Ultra", &MainMenu::Ultra_Graphics, 3, 5, &MainMenu::Ultra}),
+                         ::testing::Values(GraphicsCase{"Low", pressOp<&MainMenu::Low_Graphics>, 1, 2, &MainMenu::Low},
+                                           GraphicsCase{"Medium", pressOp<&MainMenu::Medium_Graphics>, 0, 3, &MainMenu::Medium},
+                                           GraphicsCase{"High", pressOp<&MainMenu::High_Graphics>, 2, 4, &MainMenu::High},
+                                           GraphicsCase{"Ultra", pressOp<&MainMenu::Ultra_Graphics>, 3, 5, &MainMenu::Ultra}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, SettingsChosenInTheMenuAreAppliedAgainAtTheNextMenuStart) {
