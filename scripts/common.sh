@@ -1,6 +1,11 @@
 # Sourced by the scripts: the repository root and the CMake preset helpers.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
+# A sanitizer build of the larger test files takes about 2 GB per compiler,
+# so the jobs also follow the memory that is free.
+mem_gb="$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 4)"
+mem_jobs=$(( mem_gb / 2 > 0 ? mem_gb / 2 : 1 ))
+if [ "$mem_jobs" -lt "$jobs" ]; then jobs="$mem_jobs"; fi
 
 # ccache, when the machine has it, makes rebuilds of the three trees cheap.
 launcher=()

@@ -5,6 +5,7 @@
 
 #include "ads/AdsManager.h"
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "flow/LoadingManager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
@@ -182,10 +183,9 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Update() {
-    // Shown as stored, negative or not: the menu never rewrites the totals.
-    engine::PrefStore& prefs = engine().prefs();
-    if (engine::Text* t = Cash_Text.get()) t->text = std::to_string(prefs.GetInt(keys::TotalCash));
-    if (engine::Text* t = Diamond_Text.get()) t->text = std::to_string(prefs.GetInt(keys::TotalDiamond));
+    // A negative total shows as 0; the menu never rewrites the totals.
+    if (engine::Text* t = Cash_Text.get()) t->text = displayTotalText(engine(), keys::TotalCash, warnedCash_);
+    if (engine::Text* t = Diamond_Text.get()) t->text = displayTotalText(engine(), keys::TotalDiamond, warnedDiamond_);
 }
 
 void MainMenu::InstantiateVehicle() {

@@ -147,6 +147,8 @@ public:
     void Ultra_Graphics();
 
 private:
+    // A negative stored total is logged once per scene, not every frame.
+    bool warnedCash_ = false, warnedDiamond_ = false;
     // Run once, in this order, when the scene starts.
     void InstantiateVehicle();
     void StartFunctionCall();

@@ -169,6 +169,8 @@ public:
     void Update() override;
 
 private:
+    // A negative stored total is logged once per scene, not every frame.
+    bool warnedCash_ = false, warnedDiamond_ = false;
     // Gameplay_Handler_Hud.cpp
     void copyDashboardTexts();
     // Gameplay_Handler_Fuel.cpp

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "garage/PlayerVehicle_Settings.h"
 #include "platform/engine/engine.h"
@@ -12,9 +13,8 @@
 namespace carsim {
 
 void Gameplay_Handler::UpdateGameplayUI() {
-    const engine::PrefStore& prefs = engine().prefs();
-    if (auto* t = Cash_Text.get()) t->text = std::to_string(prefs.GetInt(keys::TotalCash));
-    if (auto* t = Diamond_Text.get()) t->text = std::to_string(prefs.GetInt(keys::TotalDiamond));
+    if (auto* t = Cash_Text.get()) t->text = displayTotalText(engine(), keys::TotalCash, warnedCash_);
+    if (auto* t = Diamond_Text.get()) t->text = displayTotalText(engine(), keys::TotalDiamond, warnedDiamond_);
 }
 
 // The package formats its labels (km/h or miles, "N", "R"); we only copy them.

@@ -174,6 +174,7 @@ void PlayerVehicle_Settings::Start() {
 
     fitStored(spoilerPart());
     fitStored(skooperPart());
+    applyStoredColours();
 
     const size_t rimObjects = std::max({Rims_FL.size(), Rims_FR.size(), Rims_RL.size(), Rims_RR.size()});
     for (size_t i = 0; i < rimObjects; ++i) setRim(static_cast<int32_t>(i), false);
@@ -365,6 +366,34 @@ bool PlayerVehicle_Settings::acceptSelection(int index, size_t count, const char
 }
 
 void PlayerVehicle_Settings::logBadData(const std::string& text) const { engine().log().warning(text); }
+
+// The paint and tire-smoke colours saved in the garage, so a vehicle shows
+// them in a run that starts straight in gameplay. A stored text that is not a
+// colour (a damaged or hand-edited store) gives the factory paint, and leaves
+// the smoke as it is.
+void PlayerVehicle_Settings::applyStoredColours() {
+    auto& prefs = engine().prefs();
+    const std::string paintKey = key(keys::CurrentColor_index);
+    if (BodyMaterial && prefs.HasKey(paintKey)) {
+        std::optional<engine::Color> paint = parseColorString(prefs.GetString(paintKey));
+        if (!paint) {
+            logBadData("stored " + paintKey + " = '" + prefs.GetString(paintKey) + "' is not a colour; " +
+                       VehicleName + " shows its factory paint");
+            paint = parseColorString(initialColorValue);
+        }
+        if (paint) BodyMaterial->color = *paint;
+    }
+    const std::string smokeKey = key(keys::CurrentSmoke_index);
+    if (SmokeMaterial && prefs.HasKey(smokeKey)) {
+        if (auto smoke = parseColorString(prefs.GetString(smokeKey))) {
+            SmokeMaterial->SetColor("_TintColor", *smoke);
+            SmokeColor = *smoke;
+        } else {
+            logBadData("stored " + smokeKey + " = '" + prefs.GetString(smokeKey) + "' is not a colour; " +
+                       VehicleName + " keeps its tire-smoke colour");
+        }
+    }
+}
 
 void PlayerVehicle_Settings::validate(std::vector<std::string>& problems) const {
     if (!sameLength({&Rims_FL, &Rims_FR, &Rims_RL, &Rims_RR}))

@@ -129,6 +129,7 @@ private:
     std::optional<int32_t> storedChoice(const keys::VehicleKeySuffix& suffix, size_t count, const char* what) const;
     bool acceptSelection(int index, size_t count, const char* what) const;
     void logBadData(const std::string& text) const;
+    void applyStoredColours();
 
     size_t rimChoices() const;
     size_t tireChoices() const;

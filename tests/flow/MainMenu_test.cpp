@@ -534,17 +534,22 @@ TEST_F(MainMenuTest, StoredSwitchesAreShownAtStart) {
     EXPECT_EQ(menu->LensFlares_Btn->sprite, lensOn);
 }
 
-TEST_F(MainMenuTest, TotalsAreShownAsStoredEveryFrameNegativeIncluded) {
+TEST_F(MainMenuTest, TotalsFollowTheStoreEveryFrameAndANegativeOneShowsAsZeroLoggedOnce) {
     prefs().SetInt(keys::TotalCash, 1500);
     start();
     EXPECT_EQ(menu->Cash_Text->text, "1500");
     EXPECT_EQ(menu->Diamond_Text->text, "0");
     prefs().SetInt(keys::TotalCash, -250);
     prefs().SetInt(keys::TotalDiamond, 7);
-    e.runFrames(1);
-    EXPECT_EQ(menu->Cash_Text->text, "-250");
+    size_t linesBefore = e.log().lines().size();
+    e.runFrames(3);
+    EXPECT_EQ(menu->Cash_Text->text, "0");
     EXPECT_EQ(menu->Diamond_Text->text, "7");
-    EXPECT_EQ(prefs().GetInt(keys::TotalCash), -250);
+    EXPECT_EQ(prefs().GetInt(keys::TotalCash), -250);  // the store is left alone
+    size_t warnings = 0;
+    for (size_t i = linesBefore; i < e.log().lines().size(); ++i)
+        if (e.log().lines()[i].text.find("TotalCash = -250") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1u);
 }
 
 // ---------------------------------------------------------------------------

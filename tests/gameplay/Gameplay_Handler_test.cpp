@@ -719,7 +719,8 @@ TEST_F(GameplayHandlerTest, UpdateGameplayUIShowsTheCurrentTotals) {
     prefs().SetInt(keys::TotalDiamond, -3);
     gh->UpdateGameplayUI();
     EXPECT_EQ(get<engine::Text>("HUD/Cash")->text, "1500");
-    EXPECT_EQ(get<engine::Text>("HUD/Diamond")->text, "-3");
+    EXPECT_EQ(get<engine::Text>("HUD/Diamond")->text, "0");  // a negative total shows as 0
+    EXPECT_EQ(prefs().GetInt(keys::TotalDiamond), -3);
 }
 
 }  // namespace
