@@ -18,6 +18,7 @@
 #include "platform/engine/audio.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/ui/widgets.h"
 
@@ -163,6 +164,16 @@ public:
     void PlayFemaleSound();
     // Raises "GotHit" on DamageAnim; the animation clears it itself.
     void ShowDamageAnimation();
+
+    // Fuel (Gameplay_Handler_Fuel.cpp). The station offer's pay and
+    // advertisement buttons: pays 300 cash, or with less requests an
+    // interstitial and fills anyway, then starts StartFillingProcess.
+    void FillingStation_Accept();
+    // The offer's cancel button: back to driving; the station stays used.
+    void FillingStation_Cancel();
+    // +5 units on all three gauges every 3 s (scaled) until the filling
+    // panel's gauge is full, then back to driving.
+    engine::Routine StartFillingProcess();
 
     void Awake() override;
     void Start() override;

@@ -1,6 +1,14 @@
 // Fuel on the gameplay controller: the gauge colours, kept every frame, and
 // the filling-station operations.
+#include <cmath>
+
+#include "ads/AdsManager.h"
+#include "core/PrefKeys.h"
+#include "gameplay/Filling_Point.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/physics/physics_system.h"
+#include "platform/engine/prefs.h"
 
 namespace carsim {
 
@@ -13,6 +21,18 @@ engine::Color fuelColour(float v) {
     return {1, 0, 0, 1};
 }
 
+constexpr float kFillStepUnits = 5.0f;
+constexpr float kFillStepSeconds = 3.0f;
+
+void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
+    if (auto* g = go.get()) g->SetActive(on);
+}
+
+void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on) {
+    if (auto* v = vehicle.get())
+        if (auto* body = v->GetComponent<engine::Rigidbody>()) body->setKinematic(on);
+}
+
 }  // namespace
 
 void Gameplay_Handler::colourFuelGauges() {
@@ -23,9 +43,57 @@ void Gameplay_Handler::colourFuelGauges() {
         if (auto* img = fill->get()) img->color = c;
 }
 
+void Gameplay_Handler::FillingStation_Accept() {
+    engine::Engine& e = engine();
+    CanUseFuelCounter = false;
+    const int cash = e.prefs().GetInt(keys::TotalCash);
+    if (cash < Filling_Point::kRefillPrice) {
+        // The refill neither waits for the advertisement nor depends on it.
+        if (auto* ads = AdsManager::instance.get()) ads->_ShowInterstitialAd();
+        else e.log().error("Gameplay_Handler: no AdsManager in this scene; ad request dropped");
+    } else {
+        e.prefs().SetInt(keys::TotalCash, cash - Filling_Point::kRefillPrice);
+        UpdateGameplayUI();
+    }
+    if (auto* sound = itemSoundEffect.get()) sound->PlayOneShot(CashCollected);
+    StartCoroutine(StartFillingProcess());
+}
+
+void Gameplay_Handler::FillingStation_Cancel() {
+    setActive(MobileControls, true);
+    CanUseFuelCounter = true;
+    setActive(FillingStationPanel, false);
+    setKinematic(CurrentVehicle, false);
+}
+
+engine::Routine Gameplay_Handler::StartFillingProcess() {
+    float level = 0;
+    if (const auto* fuel = FuelSlider_MainPanel.get()) level = std::trunc(fuel->value());
+    setActive(FillingProcessPanel, true);
+    setActive(FillingStationPanel, false);
+    for (;;) {
+        co_await engine::WaitForSeconds{kFillStepSeconds};
+        level += kFillStepUnits;
+        // Each gauge keeps the value within its own range.
+        for (const auto* gauge : {&FuelSlider_MainPanel, &FillingSlider_StationPanel, &FillingSlider_ProcessPanel})
+            if (auto* s = gauge->get()) s->setValue(level);
+        // The filling panel's gauge says when the tank is full; a scene without
+        // it falls back to the display gauge, and without either the filling
+        // ends after one step rather than never.
+        const engine::Slider* judge = FillingSlider_ProcessPanel.get();
+        if (!judge) judge = FuelSlider_MainPanel.get();
+        if (!judge || judge->value() >= judge->maxValue()) break;
+    }
+    setActive(FillingProcessPanel, false);
+    setActive(MobileControls, true);
+    setKinematic(CurrentVehicle, false);
+    CanUseFuelCounter = true;
+}
+
 void Gameplay_Handler::declareFuelOps(engine::Class<Gameplay_Handler>& c) {
-    // The filling-station operations are declared here as they are added.
-    (void)c;
+    c.op("FillingStation_Accept", &Gameplay_Handler::FillingStation_Accept)
+        .op("FillingStation_Cancel", &Gameplay_Handler::FillingStation_Cancel)
+        .op("StartFillingProcess", &Gameplay_Handler::StartFillingProcess);
 }
 
 }  // namespace carsim
