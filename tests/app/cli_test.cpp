@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,7 +35,8 @@ class Cli : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("carsim-cli-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("carsim-cli-" + std::to_string(getpid()) + "-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data" / "scenes");
         fs::create_directories(dir_ / "data" / "templates");

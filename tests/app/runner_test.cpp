@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -170,7 +171,7 @@ class RunnerStart : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("carsim-runner-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("carsim-runner-" + std::to_string(getpid()) + "-" +
                 testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_ / "scenes");
         for (const char* name : {"Splash", "MainMenu"})

@@ -2,6 +2,8 @@
 // scene files written to a scratch data directory.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,7 +105,9 @@ class ScratchData {
 public:
     ScratchData() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string("carsim-engine-") + (info ? info->test_suite_name() : "x") + "-" +
+        // The process id keeps parallel runs of the suite (ctest -j, two build trees) apart.
+        std::string leaf = std::string("carsim-engine-") + std::to_string(getpid()) + "-" +
+                           (info ? info->test_suite_name() : "x") + "-" +
                            (info ? info->name() : "y");
         for (char& c : leaf)
             if (c == '/') c = '_';
