@@ -175,6 +175,41 @@ public:
     // panel's gauge is full, then back to driving.
     engine::Routine StartFillingProcess();
 
+    // Mission operations (Gameplay_Handler_Missions.cpp): the buttons of the
+    // mission panels, and what mission objects call when a mission ends.
+    void DisableMissionTriggers();
+    void EnableMissionTriggers();
+    void DiableSpeedCameras();
+    void EnableSpeedCameras();
+    void StartInstruction_TaxiMission();
+    void Start_TaxiMission();
+    void TaxiMissionCompleteContinue();
+    void Start_DestructionMission();
+    void DestructionInstruction_OK();
+    // Pays 1000 once per run of a running destruction mission; the panel
+    // follows 1.5 s of game time later (DestructionDelaydelay).
+    void DestructionMissionCompleted();
+    engine::Routine DestructionDelaydelay();
+    void Continue_DestructionMission();
+    void Restart_DestructionMission();
+    void Start_StuntsMission();
+    void Continue_StuntsMission();
+    void Restart_StuntsMission();
+    void Reset_StuntsMission();
+    // The pause panel's leave button: back to free roam at the city spawn point, un-paused.
+    void LeaveMissionBtn();
+    void parking_continuefn();
+    void parkingcomplete_continue();
+    void freeroam_on();
+    void ParkingMissionComplete();
+    // Loads the next of the 22 parking levels (after 21 comes 0).
+    void NextParkingLevel();
+    void Stunts_continuefn(bool IsStunts);
+    void SpeedCamSuccess();
+    // Real time: it freezes the game between its two waits.
+    engine::Routine SpeedCamSuccessDelay();
+    void SpeedCamSuccessContinue();
+
     void Awake() override;
     void Start() override;
     void Update() override;
@@ -189,6 +224,11 @@ private:
     static void declareFuelOps(engine::Class<Gameplay_Handler>& c);
     // Gameplay_Handler_Missions.cpp
     static void declareMissionOps(engine::Class<Gameplay_Handler>& c);
+    void setVehicleKinematic(bool kinematic);
+    // Counts destruction runs (accept, restart, leave) so a completion
+    // routine of an earlier run stops; and whether this run has paid.
+    int destructionRun_ = 0;
+    bool destructionPaid_ = false;
 
     engine::Transform* chooseSpawnPoint() const;
     void playVoice(const std::vector<engine::AudioClip*>& clips);
