@@ -153,6 +153,18 @@ TEST(MissionLists, ALockedButtonCannotBePressed) {
     EXPECT_EQ(carsim::LoadingManager::instance->SceneName, "Gameplay_City");
 }
 
+TEST(MissionLists, AnEntryWithoutAButtonIsADataError) {
+    ListScene<carsim::StuntsEventsManager> t;
+    t.build();
+    t.list->missions[4].button = nullptr;
+    std::vector<std::string> problems;
+    t.list->validate(problems);
+    EXPECT_EQ(problems, std::vector<std::string>{"missions[4].button: missing"});
+    t.show();  // the other entries still show their locks
+    EXPECT_TRUE(t.open(0));
+    EXPECT_TRUE(t.locked(5));
+}
+
 // ---------------------------------------------------------------------------
 // Choosing a mission
 
