@@ -117,6 +117,24 @@ bool readField(engine::Engine& e, const FieldPath& fp, Json& out, std::string& w
             Json next = v[*i];
             v = std::move(next);
             at += fmt::format("[{}]", *i);
+        } else if (const auto* th = std::get_if<FieldPath::Through>(&s)) {
+            // Through a reference: the field of the component it points at.
+            GameObject* go = v.is_string() ? e.Find(v.get<std::string>()) : nullptr;
+            Component* target = nullptr;
+            if (go)
+                for (const auto& comp : go->components())
+                    if (comp->classInfo().isA(*th->cls)) {
+                        target = comp.get();
+                        break;
+                    }
+            if (!target) {
+                why = v.is_string() ? fmt::format("{} refers to '{}', which has no {}", at, v.get<std::string>(), th->cls->name)
+                                    : fmt::format("{} is null", at);
+                return false;
+            }
+            Json next = th->field->access->write(target);
+            v = std::move(next);
+            at += "." + th->field->name;
         } else {
             const std::string& m = std::get<std::string>(s);
             if (!v.is_object() || !v.contains(m)) {

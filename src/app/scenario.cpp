@@ -226,6 +226,15 @@ FieldPath parseFieldPath(std::string_view text) {
             size_t e = i + 1;
             while (e < text.size() && text[e] != '.' && text[e] != '[') ++e;
             std::string_view member = text.substr(i + 1, e - i - 1);
+            if (fp.type->kind == FieldKind::ComponentRef && fp.type->componentClass) {
+                const engine::ClassInfo* cls = fp.type->componentClass;
+                const engine::FieldInfo* f = cls->field(member);
+                if (!f) fail(fmt::format("unknown field '{}' of {} ({})", member, cls->name, fieldNames(*cls)));
+                fp.steps.emplace_back(FieldPath::Through{cls, f});
+                fp.type = f->type;
+                i = e;
+                continue;
+            }
             if (fp.type->kind != FieldKind::Struct || !fp.type->structInfo)
                 fail(fmt::format("'{}' is of type {}, which has no members", text.substr(0, i), fp.type->name));
             const engine::FieldInfo* m = fp.type->structInfo->field(member);

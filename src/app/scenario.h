@@ -46,10 +46,16 @@
 
 namespace carsim::app {
 
-// A field of a component class, optionally followed by array indices and
-// struct members: LoadingImage.Dots[2], Garage_Manager.Panels[0].Root.
+// A field of a component class, optionally followed by array indices,
+// struct members and fields of referenced components:
+// LoadingImage.Dots[2], Garage_Manager.Panels[0].Root, List.missions[1].button.interactable.
 struct FieldPath {
-    using Step = std::variant<size_t, std::string>;  // array index or struct member
+    // A declared field of the component a reference points at.
+    struct Through {
+        const engine::ClassInfo* cls;
+        const engine::FieldInfo* field;
+    };
+    using Step = std::variant<size_t, std::string, Through>;  // array index, struct member or referenced field
     const engine::ClassInfo* cls = nullptr;
     const engine::FieldInfo* field = nullptr;
     std::vector<Step> steps;

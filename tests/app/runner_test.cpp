@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
              "expect field ScenarioProbe.items[1] Canvas/Locked\nexpect field ScenarioProbe.label Canvas/Panel/Label\n"
              "expect field ScenarioProbe.name probe\n",
              Status::Passed, ""},
+        Case{"FieldsReadThroughAComponentReference",
+             "expect field ScenarioProbe.label.text hello\nexpect field ScenarioProbe.label.enabled true\n",
+             Status::Passed, ""},
         Case{"AWrongFieldValueFails", "expect field ScenarioProbe.name \"other\"\n", Status::Failed,
              "s.txt:1: expected ScenarioProbe.name = \"other\", got \"probe\""},
         Case{"AnIndexPastTheEndFails", "expect field ScenarioProbe.items[5] x\n", Status::Failed,

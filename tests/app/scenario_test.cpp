@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"press ScenarioProbe.target[0]", "indexes a GameObject, not an array"},
         BadLine{"press ScenarioProbe.items[x]", "'x' is not an array index"},
         BadLine{"press Button.onClick[0].nope", "unknown member 'nope' of ButtonBinding"},
+        BadLine{"expect field ScenarioProbe.label.nope 1", "unknown field 'nope' of Text"},
+        BadLine{"expect field ScenarioProbe.label.text.x 1", "has no members"},
         BadLine{"call Nope.Bump", "unknown component 'Nope'"},
         BadLine{"call ScenarioProbe", "'ScenarioProbe' is not Component.Operation"},
         BadLine{"call ScenarioProbe.Jump", "unknown operation 'Jump' of ScenarioProbe"},
