@@ -257,6 +257,10 @@ void ScenarioRunner::runStep(const Step& s) {
             [&](const step::Press& p) {
                 std::string why;
                 GameObject* go = resolve(e, p.button, why);
+                if (p.ifShown) {
+                    auto* shown = go && go->activeInHierarchy() ? go->GetComponent<engine::Button>() : nullptr;
+                    if (!shown || !shown->isLive() || !shown->interactable) return;
+                }
                 if (!go) fail(fmt::format("expected a button to press at {}, got {}", p.button.text, why));
                 auto* b = go->GetComponent<engine::Button>();
                 if (!b) fail(fmt::format("expected a button to press at {}, got an object without a Button", p.button.text));

@@ -446,7 +446,11 @@ Action parseLine(const std::vector<Token>& tok) {
         return step::Frames{static_cast<uint64_t>(*v)};
     }
     if (c == "press") {
-        wantCount(tok, 2, "press PATH");
+        // `press PATH if shown` presses only a button that is on screen, for
+        // roads that may meet a prompt (the rate-us panel) or not.
+        if (tok.size() == 4 && !tok[2].quoted && tok[2].text == "if" && !tok[3].quoted && tok[3].text == "shown")
+            return step::Press{parseTarget(tok[1]), true};
+        wantCount(tok, 2, "press PATH [if shown]");
         return step::Press{parseTarget(tok[1])};
     }
     if (c == "call") return parseCall(tok);

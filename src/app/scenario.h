@@ -81,7 +81,10 @@ struct Start { std::string scene; };
 struct At { std::string scene; };
 struct Wait { double seconds; };
 struct Frames { uint64_t count; };
-struct Press { ObjectTarget button; };
+struct Press {
+    ObjectTarget button;
+    bool ifShown = false;  // `press PATH if shown`: a button not on screen is passed over
+};
 struct Call {
     const engine::ClassInfo* cls;
     const engine::OpInfo* op;

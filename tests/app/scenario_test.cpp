@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait 1e9", "wait takes 0 to 3600 seconds"},
         BadLine{"frames 1.5", "'1.5' is not a number of frames"},
         BadLine{"frames 99999999999", "frames takes 0 to 216000"},
-        BadLine{"press", "expected: press PATH"},
+        BadLine{"press", "expected: press PATH [if shown]"},
+        BadLine{"press A if", "expected: press PATH [if shown]"},
+        BadLine{"press A when shown", "expected: press PATH [if shown]"},
         BadLine{"press Nope.Field", "unknown component 'Nope'"},
         BadLine{"press ScenarioProbe.nope", "unknown field 'nope' of ScenarioProbe"},
         BadLine{"press ScenarioProbe.count", "ScenarioProbe.count is of type int, not a reference to an object"},
@@ -121,13 +123,14 @@ TEST(Parser, ReadsAWellFormedScript) {
         "call ScenarioProbe.Show null\n"
         "press ScenarioProbe.items[1]\n"
         "press \"Main.Camera\"\n"
+        "press Canvas/Prompt/Later if shown\n"
         "pref set Name \"x\"\n"
         "pref set TotalCash -5\n"
         "expect field ScenarioProbe.name \"two words # not a comment\"\n"
         "at MainMenu\n",
         "s.txt", errors);
     ASSERT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
-    ASSERT_EQ(s.steps.size(), 12u);
+    ASSERT_EQ(s.steps.size(), 13u);
     EXPECT_EQ(s.startScene, "MainMenu");
     EXPECT_EQ(s.steps[1].line, 3);
     EXPECT_DOUBLE_EQ(std::get<step::Wait>(s.steps[1].action).seconds, 1.5);
@@ -140,9 +143,11 @@ TEST(Parser, ReadsAWellFormedScript) {
     EXPECT_EQ(std::get<size_t>(press.button.field->steps.at(0)), 1u);
     // Quoting keeps a dotted object name an object path.
     EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).button.field);
-    EXPECT_EQ(std::get<step::PrefSet>(s.steps[8].action).stringValue, "x");
-    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).intValue, -5);
-    EXPECT_EQ(s.afterMarker("MainMenu"), 12u);
+    EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).ifShown);
+    EXPECT_TRUE(std::get<step::Press>(s.steps[8].action).ifShown);
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).stringValue, "x");
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[10].action).intValue, -5);
+    EXPECT_EQ(s.afterMarker("MainMenu"), 13u);
     EXPECT_EQ(s.afterMarker("Garage"), std::nullopt);
     EXPECT_EQ(s.steps[2].text, "call ScenarioProbe.SetName \"two words # not a comment\"");
 }
