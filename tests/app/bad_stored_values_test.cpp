@@ -101,6 +101,27 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_NE(gh, nullptr);
                      EXPECT_EQ(gh->Cash_Text->text, "0");
                  }},
+        BadValue{"ParkingLevel40", "Gameplay_City",
+                 [](auto& p) {
+                     p.SetInt(keys::EnableParking, 1);
+                     p.SetInt(keys::SelectedParkingMission, 40);
+                 },
+                 "SelectedParkingMission",
+                 [](engine::Engine& e) {
+                     ASSERT_NE(e.Find("ParkingLevels/ParkingLevel_0"), nullptr);
+                     EXPECT_TRUE(e.Find("ParkingLevels/ParkingLevel_0")->activeSelf());
+                     EXPECT_FALSE(e.Find("ParkingLevels/ParkingLevel_21")->activeSelf());
+                 }},
+        BadValue{"ParkingLevelMinus1", "Gameplay_City",
+                 [](auto& p) {
+                     p.SetInt(keys::EnableParking, 1);
+                     p.SetInt(keys::SelectedParkingMission, -1);
+                 },
+                 "SelectedParkingMission",
+                 [](engine::Engine& e) {
+                     ASSERT_NE(e.Find("ParkingLevels/ParkingLevel_0"), nullptr);
+                     EXPECT_TRUE(e.Find("ParkingLevels/ParkingLevel_0")->activeSelf());
+                 }},
         BadValue{"NegativeDiamondsInTheMenu", "MainMenu", [](auto& p) { p.SetInt(keys::TotalDiamond, -2); },
                  "TotalDiamond = -2",
                  [](engine::Engine&) {
