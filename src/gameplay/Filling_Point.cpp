@@ -2,6 +2,7 @@
 
 #include "core/PrefKeys.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "gameplay/gameplay_steps.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
@@ -9,6 +10,8 @@
 #include "platform/engine/ui/widgets.h"
 
 namespace carsim {
+
+using steps::setActive;
 
 CARSIM_REGISTER(Filling_Point)
 
@@ -19,10 +22,6 @@ void Filling_Point::declare(engine::Class<Filling_Point>& c) { (void)c; }
 namespace {
 
 bool isPlayer(const engine::Collider& other) { return other.CompareTag("Player"); }
-
-void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (auto* g = go.get()) g->SetActive(on);
-}
 
 void showRing(Gameplay_Handler& gameplay, bool on) {
     if (auto* ring = gameplay.FillingImage.get()) ring->setEnabled(on);

@@ -1,4 +1,5 @@
 #include "gameplay/Gameplay_Handler.h"
+#include "gameplay/gameplay_steps.h"
 
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "platform/vehicle/vehicle_package.h"
 
 namespace carsim {
+
+using namespace steps;
 
 CARSIM_REGISTER(Gameplay_Handler)
 
@@ -134,46 +137,6 @@ void Gameplay_Handler::declare(engine::Class<Gameplay_Handler>& c) {
     declareMissionOps(c);
     declareFuelOps(c);
 }
-
-namespace {
-
-void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (auto* g = go.get()) g->SetActive(on);
-}
-
-void play(const engine::Ref<engine::AudioSource>& s) {
-    if (auto* a = s.get()) a->Play();
-}
-
-void stop(const engine::Ref<engine::AudioSource>& s) {
-    if (auto* a = s.get()) a->Stop();
-}
-
-void setCameraMode(engine::Engine& e, vehicle::CameraMode mode) {
-    if (auto* cam = e.service<vehicle::VehiclePackage>().camera()) cam->SetMode(mode);
-}
-
-// Every gameplay scene carries an ads manager; a scene without one loses the
-// request (ads are fire-and-forget) but says so, since that is a data fault.
-AdsManager* adsOrLog(engine::Engine& e) {
-    AdsManager* ads = AdsManager::instance.get();
-    if (!ads) e.log().error("Gameplay_Handler: no AdsManager in this scene; ad request dropped");
-    return ads;
-}
-
-// Scene changes go through the loading screen; without one the scene is
-// loaded directly so the player is never stuck on the pause menu.
-void loadScene(engine::Engine& e, const std::string& name) {
-    if (auto* loading = LoadingManager::instance.get()) {
-        loading->LoadScene(name);
-        return;
-    }
-    e.log().error("Gameplay_Handler: no LoadingManager in this scene; loading \"" + name + "\" directly");
-    e.time().setTimeScale(1);
-    e.scenes().LoadScene(name);
-}
-
-}  // namespace
 
 void Gameplay_Handler::Awake() {
     instance = this;

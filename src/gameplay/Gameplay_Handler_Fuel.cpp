@@ -6,11 +6,14 @@
 #include "core/PrefKeys.h"
 #include "gameplay/Filling_Point.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "gameplay/gameplay_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
 
 namespace carsim {
+
+using steps::setActive;
 
 namespace {
 
@@ -23,10 +26,6 @@ engine::Color fuelColour(float v) {
 
 constexpr float kFillStepUnits = 5.0f;
 constexpr float kFillStepSeconds = 3.0f;
-
-void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (auto* g = go.get()) g->SetActive(on);
-}
 
 void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on) {
     if (auto* v = vehicle.get())

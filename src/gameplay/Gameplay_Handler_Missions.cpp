@@ -7,6 +7,7 @@
 #include "core/PrefKeys.h"
 #include "flow/LoadingManager.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "gameplay/gameplay_steps.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
@@ -15,45 +16,13 @@
 
 namespace carsim {
 
+using namespace steps;
+
 namespace {
 
 constexpr int kDestructionReward = 1000;
 constexpr int kParkingLevelReward = 500;
 constexpr int kLastParkingLevel = 21;  // levels 0..21; after the last the first follows
-
-void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (auto* g = go.get()) g->SetActive(on);
-}
-
-void play(const engine::Ref<engine::AudioSource>& s) {
-    if (auto* a = s.get()) a->Play();
-}
-
-void stop(const engine::Ref<engine::AudioSource>& s) {
-    if (auto* a = s.get()) a->Stop();
-}
-
-void setCameraMode(engine::Engine& e, vehicle::CameraMode mode) {
-    if (auto* cam = e.service<vehicle::VehiclePackage>().camera()) cam->SetMode(mode);
-}
-
-void showInterstitial(engine::Engine& e) {
-    if (auto* ads = AdsManager::instance.get()) {
-        ads->_ShowInterstitialAd();
-        return;
-    }
-    e.log().error("Gameplay_Handler: no AdsManager in this scene; ad request dropped");
-}
-
-void loadScene(engine::Engine& e, const std::string& name) {
-    if (auto* loading = LoadingManager::instance.get()) {
-        loading->LoadScene(name);
-        return;
-    }
-    e.log().error("Gameplay_Handler: no LoadingManager in this scene; loading \"" + name + "\" directly");
-    e.time().setTimeScale(1);
-    e.scenes().LoadScene(name);
-}
 
 void addCash(engine::Engine& e, int amount) {
     engine::PrefStore& prefs = e.prefs();
