@@ -27,11 +27,6 @@ engine::Color fuelColour(float v) {
 constexpr float kFillStepUnits = 5.0f;
 constexpr float kFillStepSeconds = 3.0f;
 
-void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on) {
-    if (auto* v = vehicle.get())
-        if (auto* body = v->GetComponent<engine::Rigidbody>()) body->setKinematic(on);
-}
-
 }  // namespace
 
 void Gameplay_Handler::colourFuelGauges() {
@@ -62,7 +57,7 @@ void Gameplay_Handler::FillingStation_Cancel() {
     setActive(MobileControls, true);
     CanUseFuelCounter = true;
     setActive(FillingStationPanel, false);
-    setKinematic(CurrentVehicle, false);
+    setVehicleKinematic(false);
 }
 
 engine::Routine Gameplay_Handler::StartFillingProcess() {
@@ -85,7 +80,7 @@ engine::Routine Gameplay_Handler::StartFillingProcess() {
     }
     setActive(FillingProcessPanel, false);
     setActive(MobileControls, true);
-    setKinematic(CurrentVehicle, false);
+    setVehicleKinematic(false);
     CanUseFuelCounter = true;
 }
 
