@@ -3,7 +3,18 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace carsim {
+
+int32_t addToTotal(engine::Engine& e, std::string_view key, int64_t delta) {
+    constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    const int64_t sum = std::clamp(int64_t{e.prefs().GetInt(key)} + std::clamp(delta, lo - hi, hi - lo), lo, hi);
+    const auto total = static_cast<int32_t>(sum);
+    e.prefs().SetInt(key, total);
+    return total;
+}
 
 int32_t displayTotal(engine::Engine& e, std::string_view key, bool& warned) {
     int32_t v = e.prefs().GetInt(key);

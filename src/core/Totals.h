@@ -1,4 +1,4 @@
-// Reading the cash and diamond totals for display.
+// The cash and diamond totals: changing them and reading them for display.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,12 @@ class Engine;
 }
 
 namespace carsim {
+
+// Adds `delta` (negative to charge) to the stored total under `key` in one
+// read-change-write step and returns the new total. The sum saturates at the
+// int32 limits instead of wrapping: a store near the limit keeps its player
+// rich rather than turning the total negative.
+int32_t addToTotal(engine::Engine& e, std::string_view key, int64_t delta);
 
 // The stored total under `key` as a display shows it. The game never stores
 // a negative total; one found there (a damaged or hand-edited store) shows

@@ -6,6 +6,7 @@
 #include "ads/AdsManager.h"
 #include "core/PrefKeys.h"
 #include "core/Totals.h"
+#include "core/steps.h"
 #include "flow/LoadingManager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
@@ -109,6 +110,8 @@ void MainMenu::declare(engine::Class<MainMenu>& c) {
 
 namespace {
 
+using steps::setActive;
+
 using engine::QualitySettings;
 
 // The worlds in selection order; the one chosen is stored 1, the others 0.
@@ -127,10 +130,6 @@ constexpr std::array<GraphicsLevel, 4> kGraphicsLevels = {{
     {2, 4, &MainMenu::High},
     {3, 5, &MainMenu::Ultra},
 }};
-
-void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
-    if (engine::GameObject* g = go.get()) g->SetActive(on);
-}
 
 void showPicture(const engine::Ref<engine::Image>& image, engine::Sprite* picture) {
     if (engine::Image* i = image.get()) i->sprite = picture;

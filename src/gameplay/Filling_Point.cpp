@@ -2,7 +2,7 @@
 
 #include "core/PrefKeys.h"
 #include "gameplay/Gameplay_Handler.h"
-#include "gameplay/gameplay_steps.h"
+#include "core/steps.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"

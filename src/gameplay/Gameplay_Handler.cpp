@@ -1,5 +1,5 @@
 #include "gameplay/Gameplay_Handler.h"
-#include "gameplay/gameplay_steps.h"
+#include "core/steps.h"
 
 #include <string>
 

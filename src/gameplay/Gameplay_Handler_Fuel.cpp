@@ -4,9 +4,10 @@
 
 #include "ads/AdsManager.h"
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "gameplay/Filling_Point.h"
 #include "gameplay/Gameplay_Handler.h"
-#include "gameplay/gameplay_steps.h"
+#include "core/steps.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
@@ -46,7 +47,7 @@ void Gameplay_Handler::FillingStation_Accept() {
         if (auto* ads = AdsManager::instance.get()) ads->_ShowInterstitialAd();
         else e.log().error("Gameplay_Handler: no AdsManager in this scene; ad request dropped");
     } else {
-        e.prefs().SetInt(keys::TotalCash, cash - Filling_Point::kRefillPrice);
+        addToTotal(e, keys::TotalCash, -Filling_Point::kRefillPrice);
         UpdateGameplayUI();
     }
     if (auto* sound = itemSoundEffect.get()) sound->PlayOneShot(CashCollected);

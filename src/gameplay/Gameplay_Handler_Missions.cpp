@@ -5,9 +5,10 @@
 
 #include "ads/AdsManager.h"
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "flow/LoadingManager.h"
 #include "gameplay/Gameplay_Handler.h"
-#include "gameplay/gameplay_steps.h"
+#include "core/steps.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int kDestructionReward = 1000;
 constexpr int kParkingLevelReward = 500;
 constexpr int kLastParkingLevel = 21;  // levels 0..21; after the last the first follows
-
-void addCash(engine::Engine& e, int amount) {
-    engine::PrefStore& prefs = e.prefs();
-    prefs.SetInt(keys::TotalCash, prefs.GetInt(keys::TotalCash) + amount);
-}
 
 // ---------------------------------------------------------------------------
 // Steps that reach a mission holder. Until the holder is in the scene they are
@@ -218,7 +214,7 @@ void Gameplay_Handler::DestructionMissionCompleted() {
     play(FinishPoint);
     setActive(MobileControls, false);
     setCameraMode(e, vehicle::CameraMode::Intro);
-    addCash(e, kDestructionReward);
+    addToTotal(e, keys::TotalCash, kDestructionReward);
     UpdateGameplayUI();
     StartCoroutine(DestructionDelaydelay());
 }
@@ -369,7 +365,7 @@ void Gameplay_Handler::ParkingMissionComplete() {
     const int unlocked = prefs.GetInt(keys::UnlockedParkingMissions);
     if (prefs.GetInt(keys::SelectedParkingMission) == unlocked) prefs.SetInt(keys::UnlockedParkingMissions, unlocked + 1);
     setActive(ParkingLevelCompletePanel, true);
-    addCash(e, kParkingLevelReward);
+    addToTotal(e, keys::TotalCash, kParkingLevelReward);
 }
 
 void Gameplay_Handler::NextParkingLevel() {

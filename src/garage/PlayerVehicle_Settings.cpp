@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/ColorString.h"
+#include "core/steps.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
@@ -17,6 +18,8 @@ engine::Ref<PlayerVehicle_Settings> PlayerVehicle_Settings::instance;
 
 namespace {
 
+using steps::setActive;
+
 constexpr std::string_view kMainTex = "_MainTex";
 // Only the free-roam scene seats the driver; every other scene (the garage,
 // the parking scene "Gameplay_City") shows the stand-alone steering wheel.
@@ -24,10 +27,6 @@ constexpr std::string_view kDriverScene = "Gameplay";
 // The wheel-spinning behaviour belongs to the world ambience; it is found by
 // its class name so the vehicle does not depend on that code.
 constexpr std::string_view kWheelSpinClass = "RotateWheels";
-
-void setActive(const engine::Ref<engine::GameObject>& ref, bool active) {
-    if (auto* go = ref.get()) go->SetActive(active);
-}
 
 // Switches one entry of a choice list; numbers outside the list are ignored
 // so that lists of unequal length never index past their end.

@@ -1,6 +1,7 @@
 #include "missions/CashCollect_Trigger.h"
 
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
@@ -25,7 +26,7 @@ void CashCollect_Trigger::OnTriggerEnter(engine::Collider& other) {
         if (auto* sfx = gh->itemSoundEffect.get()) sfx->PlayOneShot(gh->CashCollected);
         if (auto* anim = gh->CashCollected_Anim.get()) anim->SetActive(true);
     }
-    prefs.SetInt(keys::TotalCash, prefs.GetInt(keys::TotalCash) + 100);
+    addToTotal(engine(), keys::TotalCash, 100);
     if (gh) gh->UpdateGameplayUI();
     prefs.SetInt(keys::objectKey(gameObject()->name), 1);
     gameObject()->SetActive(false);

@@ -1,6 +1,7 @@
 #include "missions/DiamondCollect_Trigger.h"
 
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
@@ -25,7 +26,7 @@ void DiamondCollect_Trigger::OnTriggerEnter(engine::Collider& other) {
         if (auto* anim = gh->DiamondCollected_Anim.get()) anim->SetActive(true);
     }
     prefs.SetInt(keys::objectKey(gameObject()->name), 1);
-    prefs.SetInt(keys::TotalDiamond, prefs.GetInt(keys::TotalDiamond) + 1);
+    addToTotal(engine(), keys::TotalDiamond, 1);
     if (gh) gh->UpdateGameplayUI();
     gameObject()->SetActive(false);
 }

@@ -1,6 +1,7 @@
 #include "missions/ParkingArea_Handler.h"
 
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
@@ -76,8 +77,7 @@ void ParkingArea_Handler::complete() {
         return;
     }
     if (auto* panel = gh->parkingcompleteRandom.get()) panel->SetActive(true);
-    engine::PrefStore& prefs = e.prefs();
-    prefs.SetInt(keys::TotalCash, prefs.GetInt(keys::TotalCash) + kReward);
+    addToTotal(e, keys::TotalCash, kReward);
 }
 
 }  // namespace carsim

@@ -1,6 +1,7 @@
 #include "missions/PickCoins.h"
 
 #include "core/PrefKeys.h"
+#include "core/Totals.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 
@@ -17,8 +18,7 @@ void PickCoins::declare(engine::Class<PickCoins>& c) {
 
 void PickCoins::OnTriggerEnter(engine::Collider& other) {
     if (!other.CompareTag("Player")) return;
-    auto& prefs = engine().prefs();
-    prefs.SetInt(keys::TotalCash, prefs.GetInt(keys::TotalCash) + 10);
+    addToTotal(engine(), keys::TotalCash, 10);
     if (auto* r = reward.get()) r->SetActive(true);
     if (auto* c = coin.get()) c->SetActive(true);
     if (auto* a = coinaudio.get()) a->Play();

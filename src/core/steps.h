@@ -1,4 +1,4 @@
-// Small steps the gameplay components share: switching an optional object,
+// Small steps the game components share: switching an optional object,
 // sound or camera mode, and reaching the scene's ads manager and loading
 // screen. Every reference may be missing from the scene data; a missing one
 // is skipped.
