@@ -7,6 +7,7 @@
 #include "core/steps.h"
 #include "garage/ButtonsSelection_Handler.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "garage/BrushPaint.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/widgets.h"
@@ -144,7 +145,10 @@ void PlayerVehicle_Settings::OnEnable() {
     setWheelSpin(RR_Wheel, false);
     setWheelSpin(RL_Wheel, false);
     setActive(SmokeParticle, false);
-    // Making the body the decal painter's target comes with the garage panels.
+    if (auto* brush = BrushPaint::instance.get()) {
+        brush->Obj = Body;
+        brush->SettingsForBrush();
+    }
 
     const engine::Scene* scene = engine().scenes().activeScene();
     const bool driverScene = scene && scene->name() == kDriverScene;
@@ -188,12 +192,11 @@ void PlayerVehicle_Settings::Start() {
     if (auto* gameplay = Gameplay_Handler::instance.get()) audioFx = gameplay->PeopleDeathFx;
 
     if (hasDecalsFunctionality) {
-        // The body shows what was painted in this run, even over a stored
-        // vinyl. Painting comes with the garage panels; until then nothing has
-        // been painted, which means no texture.
+        // The body shows what was saved in the decal panel in this run, even
+        // over a stored vinyl; before the first save, no texture.
         if (auto* body = Body.get())
             if (auto* r = body->GetComponent<engine::Renderer>())
-                if (auto* m = r->material()) m->SetTexture(kMainTex, nullptr);
+                if (auto* m = r->material()) m->SetTexture(kMainTex, BrushPaint::paintedTexture);
     }
 
     PreviousPosition = transform().position();
