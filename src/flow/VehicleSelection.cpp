@@ -5,6 +5,7 @@
 #include "core/PrefKeys.h"
 #include "core/Totals.h"
 #include "core/steps.h"
+#include "garage/BrushPaint.h"
 #include "garage/Garage_Manager.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
@@ -138,7 +139,8 @@ void VehicleSelection::step(int32_t by) {
         if (engine::GameObject* shown = CurrentActiveVehicle.get()) engine().Destroy(shown);
         carindex = next;
         showVehicle();
-        // DECALS-MERGE: Clear_Delay
+        // The new body is cleared of unsaved paint a second later.
+        if (BrushPaint* b = BrushPaint::instance.get()) StartCoroutine(b->Clear_Delay());
         setText(NameText, nameOf(carindex));
         setActive(by < 0 ? RightBtn : LeftBtn, true);
     }
@@ -259,7 +261,7 @@ void VehicleSelection::InfoPanelOkButton() {
 }
 
 void VehicleSelection::PlayBtnSound() {
-    // DECALS-MERGE: BrushPaint Save
+    if (BrushPaint* b = BrushPaint::instance.get()) b->Save();
     steps::play(BtnClick);
 }
 

@@ -37,7 +37,7 @@ void Garage_Manager::declare(engine::Class<Garage_Manager>& c) {
         .field("RimLocks", &G::RimLocks)
         .field("SpoilerLocks", &G::SpoilerLocks)
         .field("SkooperLocks", &G::SkooperLocks)
-        // DECALS-MERGE: brushPaint
+        .field("brushPaint", &G::brushPaint)
         .field("Brush", &G::Brush)
         .field("SmokeParticles", &G::SmokeParticles)
         .field("VehicleStats", &G::VehicleStats).required()
@@ -165,8 +165,19 @@ void Garage_Manager::declare(engine::Class<Garage_Manager>& c) {
         .op("SkooperPanel_WatchAd", &G::SkooperPanel_WatchAd)
         .op("SkooperPanel_Confirmation_Back", &G::SkooperPanel_Confirmation_Back)
         .op("SkooperPanel_RemoveSkooper", &G::SkooperPanel_RemoveSkooper)
-        .op("SkooperPanel_Back", &G::SkooperPanel_Back);
-    // DECALS-MERGE: decal operations
+        .op("SkooperPanel_Back", &G::SkooperPanel_Back)
+        // Decals.
+        .op("ModifyPanel_Decal", &G::ModifyPanel_Decal)
+        .op("Decals_SelectDecal", &G::Decals_SelectDecal)
+        .op("BrushSize", &G::BrushSize)
+        .op("Opacity", &G::Opacity)
+        .op("Decals_ApplySticker", &G::Decals_ApplySticker)
+        .op("Decals_Clear", &G::Decals_Clear)
+        .op("Decals_Save_Btn", &G::Decals_Save_Btn)
+        .op("Decals_WatchAd", &G::Decals_WatchAd)
+        .op("Decals_Save", &G::Decals_Save)
+        .op("Decals_Confirmation_Back", &G::Decals_Confirmation_Back)
+        .op("Decals_Back", &G::Decals_Back);
 }
 
 using steps::setActive;

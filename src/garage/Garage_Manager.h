@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/PrefKeys.h"
+#include "garage/BrushPaint.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
@@ -74,7 +75,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> SkooperLocks;
 
     // General and decals.
-    // DECALS-MERGE: brushPaint field goes here
+    engine::Ref<BrushPaint> brushPaint;  // not read: the decal operations use BrushPaint::instance
     engine::Ref<engine::GameObject> Brush;  // the decal brush, visible only in the decal panel
     engine::Ref<engine::ParticleSystem> SmokeParticles;  // not read
     engine::Ref<engine::GameObject> VehicleStats;         // the stat bars of the main panel
@@ -229,7 +230,18 @@ public:
     void SkooperPanel_RemoveSkooper();
     void SkooperPanel_Back();
 
-    // DECALS-MERGE: decal operations go here
+    // Decals.
+    void ModifyPanel_Decal();
+    void Decals_SelectDecal(int index);
+    void BrushSize();  // the brush size slider moved
+    void Opacity();    // the opacity slider moved
+    void Decals_ApplySticker();
+    void Decals_Clear();
+    void Decals_Save_Btn();
+    void Decals_WatchAd();
+    void Decals_Save();
+    void Decals_Confirmation_Back();
+    void Decals_Back();
 
     void validate(std::vector<std::string>& problems) const override;
 
@@ -252,6 +264,9 @@ private:
     const keys::NumberedKey& vinylUnlock(const PlayerVehicle_Settings& p) const;
     void showDefaultBodyTexture(PlayerVehicle_Settings& p);
     void setVinylScrolling(bool on);
+
+    // The garage's decal brush; null (logged, naming `op`) when there is none.
+    BrushPaint* brush(const char* op) const;
 
     // Bolt-on parts (Garage_Manager_Parts.cpp).
     struct PartPanel;

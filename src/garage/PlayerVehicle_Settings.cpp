@@ -145,9 +145,12 @@ void PlayerVehicle_Settings::OnEnable() {
     setWheelSpin(RR_Wheel, false);
     setWheelSpin(RL_Wheel, false);
     setActive(SmokeParticle, false);
+    // Only a vehicle that offers decals becomes the brush's target: the
+    // brush's clear puts the decal body texture on its target, which would
+    // wipe the vinyl or paint of any other body.
     if (auto* brush = BrushPaint::instance.get()) {
-        brush->Obj = Body;
-        brush->SettingsForBrush();
+        brush->Obj = hasDecalsFunctionality ? Body : engine::Ref<engine::GameObject>();
+        if (hasDecalsFunctionality) brush->SettingsForBrush();
     }
 
     const engine::Scene* scene = engine().scenes().activeScene();
