@@ -24,6 +24,7 @@ INITIAL_SMOKE = "FFFFFF"
 # Item counts: every vehicle template has this many of each.
 VINYLS, RIMS, TIRE_WIDTHS, SPOILERS, SKOOPERS = 2, 3, 2, 2, 2
 TIRE_LABELS = ["Standard", "Wide"]
+STICKERS = 4  # the brush's sticker textures, in order
 
 PAINT = [("Red", "D32F2F"), ("Orange", "F57C00"), ("Yellow", "FBC02D"), ("Green", "388E3C"),
          ("Blue", "1976D2"), ("Purple", "7B1FA2"), ("White", "F5F5F5"), ("Graphite", "2B2B2B")]
@@ -241,9 +242,24 @@ def parts_panels():
     ]
 
 
-def extra_panels():
-    """Panels whose contents come from elsewhere (the decal panel)."""
-    return []
+def decal_panels():
+    return [
+        panel("DecalsPanel", [
+            page("Stickers", [button(f"Sticker_{i}", f"Spr_Sticker_{i}", [call("Decals_SelectDecal", i)])
+                              for i in range(STICKERS)]),
+            {"name": "CurrentlySelected", "components": [{"type": "Image", "sprite": "Spr_Sticker_0"}]},
+            {"name": "BrushSizeSlider", "children": [text("Label", "SIZE")],
+             "components": [{"type": "Slider", "minValue": 1, "maxValue": 10, "value": 3}]},
+            {"name": "OpacitySlider", "children": [text("Label", "OPACITY")],
+             "components": [{"type": "Slider", "minValue": 0.1, "maxValue": 1, "value": 1}]},
+            button("ApplyBtn", "Spr_Btn_Apply", [call("Decals_ApplySticker")]),
+            button("ClearBtn", "Spr_Btn_Clear", [call("Decals_Clear")]),
+            button("SaveBtn", "Spr_Btn_Save", [call("Decals_Save_Btn")]),
+            back("Decals_Back"),
+        ]),
+        confirmation("Decals_ConfirmationPanel", "Watch a short video to keep these decals for this drive?",
+                     "Decals_WatchAd", "Decals_Confirmation_Back"),
+    ]
 
 
 def canvas():
@@ -261,7 +277,7 @@ def canvas():
         ]),
         panel("PhotoModePanel", [button("BackBtn", "Spr_Btn_Back", [call("PhotoModePanel_Back")])]),
         modification_panel(),
-    ] + paint_panels() + parts_panels() + extra_panels()}
+    ] + paint_panels() + decal_panels() + parts_panels()}
 
 
 def manager():
@@ -334,8 +350,16 @@ def manager():
 
 
 def decal_fields():
-    """The garage manager's decal references (the decal panel's pieces)."""
-    return {}
+    """The garage manager's decal panel. The brush itself hangs on the garage
+    camera, outside this template: the scene sets Brush and brushPaint."""
+    d = f"{CANVAS}/DecalsPanel"
+    return {
+        "BrushSizeSlider": f"{d}/BrushSizeSlider",
+        "OpacitySlider": f"{d}/OpacitySlider",
+        "CurrentlySelected": f"{d}/CurrentlySelected",
+        "DecalsPanel": d,
+        "Decals_ConfirmationPanel": f"{CANVAS}/Decals_ConfirmationPanel",
+    }
 
 
 def selection():
