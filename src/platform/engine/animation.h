@@ -66,6 +66,8 @@ public:
     Material* sharedMaterial = nullptr;
     // This renderer's own copy of its material, made on first use.
     Material* material();
+    // What it draws with now, without making a copy.
+    const Material* currentMaterial() const { return instance_ ? instance_ : sharedMaterial; }
 
 private:
     Material* instance_ = nullptr;
