@@ -114,10 +114,10 @@ protected:
     int32_t cash() { return prefs().GetInt(keys::TotalCash); }
     std::string key(const keys::VehicleKeySuffix& suffix) { return keys::vehicleKey(car().VehicleName, suffix); }
 
-    engine::Material* bodyDrawn() {
+    const engine::Material* bodyDrawn() {
         auto* body = car().Body.get();
         auto* r = body ? body->GetComponent<engine::Renderer>() : nullptr;
-        return r ? r->drawnMaterial() : nullptr;
+        return r ? r->currentMaterial() : nullptr;
     }
 };
 

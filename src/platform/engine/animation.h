@@ -71,8 +71,8 @@ public:
         sharedMaterial = m;
         instance_ = nullptr;
     }
-    // What the renderer draws with now, without making a copy.
-    Material* drawnMaterial() const { return instance_ ? instance_ : sharedMaterial; }
+    // What it draws with now, without making a copy.
+    const Material* currentMaterial() const { return instance_ ? instance_ : sharedMaterial; }
 
 private:
     Material* instance_ = nullptr;
