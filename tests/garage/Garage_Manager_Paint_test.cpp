@@ -133,6 +133,18 @@ INSTANTIATE_TEST_SUITE_P(Garage, GarageBadColour,
                                            BadColour{"BadAlpha", "FF8000ZZ"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A template whose factory colour is no colour either: the paint stays as it
+// is, never black.
+TEST_F(GaragePaint, ABadStringOnAVehicleWithABadFactoryColourLeavesThePaintAsItIs) {
+    openPaint();
+    press("PaintPanel/Colors/Blue");
+    car().initialColorValue = "n/a";
+    gm().PaintPanel_ApplyPaint("xyz");
+    EXPECT_EQ(car().BodyMaterial->color, colour("1976D2"));
+    EXPECT_EQ(gm().CurrentColorString, "1976D2");
+    EXPECT_EQ(warnings("is not a colour string"), 2u);  // the button's string and the template's
+}
+
 // ---------------------------------------------------------------------------
 // Vinyls
 
