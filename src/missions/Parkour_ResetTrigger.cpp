@@ -13,8 +13,14 @@ CARSIM_REGISTER(Parkour_ResetTrigger)
 
 void Parkour_ResetTrigger::declare(engine::Class<Parkour_ResetTrigger>&) {}
 
+void Parkour_ResetTrigger::OnEnable() { inside_.clear(); }
+
+void Parkour_ResetTrigger::OnTriggerExit(engine::Collider& other) {
+    if (other.CompareTag("Player")) inside_.exit(other);
+}
+
 void Parkour_ResetTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!other.CompareTag("Player") || !inside_.enter(other)) return;
     StuntsManager_New* stunts = StuntsManager_New::instance.get();
     if (!stunts) return;
     engine::Engine& e = engine();

@@ -4,6 +4,7 @@
 // and falls are caught by its own reset volumes, so there it does nothing.
 #pragma once
 
+#include "missions/BodiesInside.h"
 #include "platform/engine/behaviour.h"
 
 namespace carsim {
@@ -16,7 +17,14 @@ public:
     Parkour_ResetTrigger() = default;
     Parkour_ResetTrigger(const Parkour_ResetTrigger&) = default;
 
+    void OnEnable() override;
     void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+private:
+    // Once per vehicle: the cabin dropping in after the body, while the
+    // restart's loading screen runs, must not freeze the game again.
+    BodiesInside inside_;
 };
 
 }  // namespace carsim
