@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/PrefKeys.h"
+#include "flow/StuntsEventsManager.h"
 #include "missions/ParkourMission.h"
 #include "missions/StuntsManager_New.h"
+#include "missions/missions_test_world.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
+#include "platform/engine/scene.h"
 
 namespace carsim {
 namespace {
 
-engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using missionstest::shippedData;
 
 struct Drive {
     int course;
@@ -39,7 +39,6 @@ TEST_P(StuntsCourseDrive, FlatOutFromTheStartReachesTheFinish) {
     ASSERT_NE(stunts, nullptr);
     ASSERT_NE(stunts->CurrentVehicle.get(), nullptr);
     const bool trace = std::getenv("CARSIM_TRACE_COURSES") != nullptr;
-    if (const char* wait = std::getenv("CARSIM_TRACE_WAIT")) e.runFrames(static_cast<uint64_t>(std::atof(wait) * 60));
     e.input().queueAxis("Vertical", 1);
     for (int f = 0; f < 60 * 40 && !stunts->CompleteScreen->activeSelf() && !stunts->FailedScreen->activeSelf(); ++f) {
         e.runFrames(1);
@@ -65,6 +64,24 @@ INSTANTIATE_TEST_SUITE_P(Shipped, StuntsCourseDrive,
                              return "Course" + std::to_string(info.param.course) + "_Car" +
                                     std::to_string(info.param.car);
                          });
+
+// The menu's list offers exactly the scene's courses: a longer list would
+// send the extra buttons to course 0, a shorter one hide courses from it.
+TEST(StuntsCoursesData, TheMenuListOffersEveryCourseOfTheScene) {
+    engine::Engine e(shippedData());
+    ASSERT_TRUE(e.scenes().loadNow("Gameplay_Stunts"));
+    e.runFrames(1);
+    ASSERT_NE(StuntsManager_New::instance.get(), nullptr);
+    const size_t courses = StuntsManager_New::instance->Missions.size();
+    EXPECT_GE(courses, 10u);
+    ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
+    e.runFrames(1);
+    std::vector<StuntsEventsManager*> lists;
+    for (const auto& root : e.scenes().activeScene()->roots())
+        for (auto* l : root->GetComponentsInChildren<StuntsEventsManager>(true)) lists.push_back(l);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists.front()->missions.size(), courses);
+}
 
 }  // namespace
 }  // namespace carsim

@@ -2,6 +2,8 @@
 // movers stepping along them on the physics clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,16 @@ TEST(Polyline, DegenerateLines) {
     expectNear(dup.directionAt(0), {0, 0, 1});
 }
 
+// A path object with waypoints at `points`, as children in order.
+path::Path* makePath(enginetest::SceneBuilder& b, std::initializer_list<Vec3> points, bool closed = false) {
+    auto* go = b.root(std::make_unique<engine::GameObject>("Path"));
+    auto* p = go->AddComponent<path::Path>();
+    p->closed = closed;
+    for (Vec3 w : points)
+        enginetest::SceneBuilder::child(go, std::make_unique<engine::GameObject>("W"))->transform().setLocalPosition(w);
+    return p;
+}
+
 struct MoverCase {
     const char* name;
     path::PathLoop loop;
@@ -61,13 +73,7 @@ TEST_P(PathMoverMoves, AlongItsPath) {
     const MoverCase& c = GetParam();
     engine::Engine e;
     enginetest::SceneBuilder b(e);
-    auto* pathGo = b.root(std::make_unique<engine::GameObject>("Path"));
-    auto* p = pathGo->AddComponent<path::Path>();
-    p->closed = c.closed;
-    for (Vec3 w : {Vec3{0, 0, 0}, Vec3{20, 0, 0}, Vec3{20, 0, 10}}) {
-        auto* wp = enginetest::SceneBuilder::child(pathGo, std::make_unique<engine::GameObject>("W"));
-        wp->transform().setLocalPosition(w);
-    }
+    path::Path* p = makePath(b, {{0, 0, 0}, {20, 0, 0}, {20, 0, 10}}, c.closed);
     auto* moverGo = b.root(std::make_unique<engine::GameObject>("Mover"));
     auto* m = moverGo->AddComponent<path::PathMover>();
     m->path = p;
@@ -100,12 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PathMover, StandsStillWhileTheGameIsFrozenAndWithoutAPath) {
     engine::Engine e;
     enginetest::SceneBuilder b(e);
-    auto* pathGo = b.root(std::make_unique<engine::GameObject>("Path"));
-    auto* p = pathGo->AddComponent<path::Path>();
-    for (float x : {0.0f, 100.0f}) {
-        auto* wp = enginetest::SceneBuilder::child(pathGo, std::make_unique<engine::GameObject>("W"));
-        wp->transform().setLocalPosition({x, 0, 0});
-    }
+    path::Path* p = makePath(b, {{0, 0, 0}, {100, 0, 0}});
     auto* moverGo = b.root(std::make_unique<engine::GameObject>("Mover"));
     auto* m = moverGo->AddComponent<path::PathMover>();
     m->path = p;
@@ -134,12 +135,7 @@ TEST(PathMover, StandsStillWhileTheGameIsFrozenAndWithoutAPath) {
 TEST(PathMover, AOneWayMoverThatArrivedStartsAgainAndFacesItsWay) {
     engine::Engine e;
     enginetest::SceneBuilder b(e);
-    auto* pathGo = b.root(std::make_unique<engine::GameObject>("Path"));
-    auto* p = pathGo->AddComponent<path::Path>();
-    for (float x : {0.0f, 2.0f}) {
-        auto* wp = enginetest::SceneBuilder::child(pathGo, std::make_unique<engine::GameObject>("W"));
-        wp->transform().setLocalPosition({x, 0, 0});
-    }
+    path::Path* p = makePath(b, {{0, 0, 0}, {2, 0, 0}});
     auto* moverGo = b.root(std::make_unique<engine::GameObject>("Mover"));
     auto* m = moverGo->AddComponent<path::PathMover>();
     m->path = p;
