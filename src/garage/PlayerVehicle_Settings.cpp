@@ -5,9 +5,9 @@
 
 #include "core/ColorString.h"
 #include "core/steps.h"
-#include "garage/ButtonsSelection_Handler.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "garage/BrushPaint.h"
+#include "garage/ButtonsSelection_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/widgets.h"
