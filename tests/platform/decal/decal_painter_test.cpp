@@ -242,6 +242,33 @@ TEST_F(Body, EachStampIsNotedOnTheTimeline) {
     EXPECT_EQ(painter.stampsLanded(), 1u);
 }
 
+TEST(Stamp, AStickerAtTheTexturesOwnResolutionLandsTexelForTexelAndUnmirrored) {
+    // The right side of a 1-unit cube is a 32 × 32 tile: 32 texels a unit.
+    // An 8 × 8 sticker 0.25 across at the face's centre covers tile texels
+    // 12..19 both ways, each texel centre on a sticker texel centre.
+    Texture canvas;
+    canvas.resize(96, 64, Color::black());
+    Texture sticker;
+    sticker.resize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sticker.SetPixel(x, y, {x / 7.0f, y / 7.0f, 0.5f, 1});
+    decal::Projection p;
+    p.center = {0.5f, 0, 0};
+    p.forward = {-1, 0, 0};
+    p.right = {0, 0, 1};  // looking along -x, right is +z
+    p.up = {0, 1, 0};
+    p.size = 0.25f;
+    p.depth = 0.125f;
+    const size_t touched = decal::stampOntoBox(canvas, {{0, 0, 0}, {1, 1, 1}}, decal::Affine{}, sticker, p);
+    EXPECT_EQ(touched, 64u);
+    const auto tile = decal::tileOf(Face::PosX, 96, 64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(canvas.GetPixel(tile.x0 + 12 + x, tile.y0 + 12 + y), sticker.GetPixel(x, y)) << x << "," << y;
+    EXPECT_EQ(canvas.GetPixel(tile.x0 + 11, tile.y0 + 12), Color::black());
+    EXPECT_EQ(canvas.GetPixel(tile.x0 + 20, tile.y0 + 12), Color::black());
+}
+
 TEST(BoxUnwrap, TilesCoverTheTextureOnceAndPointsLieOnTheirFaces) {
     std::vector<int> owner(96 * 64, -1);
     for (int f = 0; f < decal::kFaceCount; ++f) {
