@@ -5,6 +5,7 @@
 
 #include "core/ColorString.h"
 #include "core/steps.h"
+#include "garage/ButtonsSelection_Handler.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "garage/BrushPaint.h"
 #include "platform/engine/engine.h"
@@ -48,13 +49,16 @@ bool sameLength(std::initializer_list<const std::vector<engine::Ref<engine::Game
     return true;
 }
 
-void disableWheelSpin(const engine::Ref<engine::GameObject>& wheel) {
+void setWheelSpin(const engine::Ref<engine::GameObject>& wheel, bool on) {
     auto* go = wheel.get();
     if (!go) return;
     const engine::ClassInfo* spin = engine::ClassRegistry::get().find(kWheelSpinClass);
     if (!spin) return;
-    if (auto* c = go->getComponent(*spin)) c->setEnabled(false);
+    if (auto* c = go->getComponent(*spin)) c->setEnabled(on);
 }
+
+// The garage's button highlighter; absent outside the garage.
+ButtonsSelection_Handler* buttons() { return ButtonsSelection_Handler::instance.get(); }
 
 }  // namespace
 
@@ -138,12 +142,15 @@ void PlayerVehicle_Settings::declare(engine::Class<PlayerVehicle_Settings>& c) {
 void PlayerVehicle_Settings::OnEnable() {
     instance = this;
     VehicleName = gameObject()->name;
-    disableWheelSpin(RR_Wheel);
-    disableWheelSpin(RL_Wheel);
+    setWheelSpin(RR_Wheel, false);
+    setWheelSpin(RL_Wheel, false);
     setActive(SmokeParticle, false);
+    // Only a vehicle that offers decals becomes the brush's target: the
+    // brush's clear puts the decal body texture on its target, which would
+    // wipe the vinyl or paint of any other body.
     if (auto* brush = BrushPaint::instance.get()) {
-        brush->Obj = Body;
-        brush->SettingsForBrush();
+        brush->Obj = hasDecalsFunctionality ? Body : engine::Ref<engine::GameObject>();
+        if (hasDecalsFunctionality) brush->SettingsForBrush();
     }
 
     const engine::Scene* scene = engine().scenes().activeScene();
@@ -214,6 +221,11 @@ void PlayerVehicle_Settings::OnCollisionEnter(const engine::Collision& collision
     if (auto* gameplay = Gameplay_Handler::instance.get()) gameplay->ShowDamageAnimation();
 }
 
+void PlayerVehicle_Settings::setWheelsSpinning(bool on) {
+    setWheelSpin(RR_Wheel, on);
+    setWheelSpin(RL_Wheel, on);
+}
+
 void PlayerVehicle_Settings::PlayDeath() {
     if (auto* pedestrian = Pedestrian.get()) engine().Destroy(pedestrian);
     auto* doll = ragDollPrefab.get();
@@ -241,7 +253,7 @@ void PlayerVehicle_Settings::RimSelection(int index) {
     currentRim_index = index;
     setRim(previousRim_index, false);
     setRim(currentRim_index, true);
-    // Re-colouring the rim buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Rims_Btn();
 }
 
 void PlayerVehicle_Settings::SaveRimSelection() {
@@ -263,7 +275,7 @@ void PlayerVehicle_Settings::TireWidthSelection(int index) {
     currentTire_index = index;
     setTire(previousTire_index, false);
     setTire(currentTire_index, true);
-    // Re-colouring the tire buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Tires_Btn();
 }
 
 void PlayerVehicle_Settings::SaveTireSelection() {
@@ -333,14 +345,14 @@ void PlayerVehicle_Settings::cancel(OptionalPart p) {
 
 void PlayerVehicle_Settings::SpoilerSelection(int index) {
     if (!select(spoilerPart(), index)) return;
-    // Re-colouring the spoiler buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Spoiler_Btn();
 }
 void PlayerVehicle_Settings::SaveSpoilerSelection() { save(spoilerPart()); }
 void PlayerVehicle_Settings::CancelSpoilerSelection() { cancel(spoilerPart()); }
 
 void PlayerVehicle_Settings::SkooperSelection(int index) {
     if (!select(skooperPart(), index)) return;
-    // Re-colouring the skooper buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Skoopers_Btn();
 }
 void PlayerVehicle_Settings::SaveSkooperSelection() { save(skooperPart()); }
 void PlayerVehicle_Settings::CancelSkooperSelection() { cancel(skooperPart()); }
