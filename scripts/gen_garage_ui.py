@@ -6,9 +6,10 @@ and one panel per customisation kind. Every item button carries its item
 number (or colour string) and a lock icon; every purchase button shows its
 price.
 
-The three components sit on the root in this order on purpose: the vehicle
-selection creates the shown vehicle in its start step, which the garage
-manager's start step then reads.
+The components sit on the root in this order on purpose, and the camera rig
+(with the decal brush) below it: the vehicle selection creates the shown
+vehicle in its start step, which the garage manager's and the brush's start
+steps then read.
 
 Run again after changing the items, prices or colours below."""
 import json
@@ -37,9 +38,11 @@ NEON = [("Cyan", [0.0, 0.9, 1.0, 1]), ("Magenta", [1.0, 0.0, 0.8, 1]), ("Lime", 
 # The garage camera's viewpoints, by number: the view each panel opens on.
 VIEW = {"initial": 0, "paint": 1, "decals": 2, "rims": 3, "smoke": 4, "spoiler": 5, "skooper": 6}
 
-# Set when the garage cameras are part of the scene: their buttons then also
-# glide the camera to the panel's viewpoint.
-LERP_CAMERA = None
+# The panel buttons also glide the camera rig's orbit pivot to the panel's viewpoint.
+LERP_CAMERA = (ROOT, "LerpCamera")
+# The camera rig (orbit camera, decal brush, viewpoints) is a copy of its own
+# template under the controller.
+CAMERAS = f"{ROOT}/Cameras"
 
 
 def rgba(hex_string):
@@ -350,10 +353,11 @@ def manager():
 
 
 def decal_fields():
-    """The garage manager's decal panel. The brush itself hangs on the garage
-    camera, outside this template: the scene sets Brush and brushPaint."""
+    """The garage manager's decal panel, and the brush on the rig's camera."""
     d = f"{CANVAS}/DecalsPanel"
     return {
+        "brushPaint": f"{CAMERAS}/Main Camera",
+        "Brush": f"{CAMERAS}/Main Camera/Brush",
         "BrushSizeSlider": f"{d}/BrushSizeSlider",
         "OpacitySlider": f"{d}/OpacitySlider",
         "CurrentlySelected": f"{d}/CurrentlySelected",
@@ -401,15 +405,32 @@ def highlighter():
     }
 
 
+def camera_mover():
+    v = f"{CAMERAS}/Viewpoints"
+    return {
+        "type": "LerpCamera",
+        "Camera": f"{CAMERAS}/CameraPivot",
+        "initialPosition": f"{v}/Initial",
+        "PaintPosition": f"{v}/Paint",
+        "DecalsPosition": f"{v}/Decals",
+        "RimPosition": f"{v}/Rim",
+        "SmokePosition": f"{v}/Smoke",
+        "SpoilerPosition": f"{v}/Spoiler",
+        "RoofSpookPosition": f"{v}/RoofSkooper",
+    }
+
+
 def template():
     return {
         "name": ROOT,
-        "components": [selection(), manager(), highlighter()],
+        "components": [selection(), manager(), highlighter(), camera_mover()],
         "children": [
             # Where the shown vehicle stands: on the turntable under the garage controller.
             {"name": "SpawnPoint", "position": [0, 0.05, 0], "rotation": [0, 150, 0]},
             {"name": "Sfx", "components": [{"type": "AudioSource"}]},
             {"name": "Music", "components": [{"type": "AudioSource", "clip": "Clip_MenuMusic", "loop": True}]},
+            # After the selection's start step: the brush on the camera reads the vehicle in its own.
+            {"name": "Cameras", "from": "GarageCameras"},
             canvas(),
         ],
     }

@@ -13,6 +13,7 @@
 
 #include "core/PrefKeys.h"
 #include "flow/VehicleSelection.h"
+#include "garage/BrushPaint.h"
 #include "garage/ButtonsSelection_Handler.h"
 #include "garage/Garage_Manager.h"
 #include "garage/PlayerVehicle_Settings.h"
@@ -35,6 +36,17 @@ inline engine::EngineOptions shippedData() {
 
 class GarageScene : public ::testing::Test {
 protected:
+    // The painted decal texture outlives scenes, not engines: each test is
+    // a fresh run of the application.
+    GarageScene() {
+        carsim::BrushPaint::paintedTexture = nullptr;
+        carsim::BrushPaint::textureByProperty.clear();
+    }
+    ~GarageScene() override {
+        carsim::BrushPaint::paintedTexture = nullptr;
+        carsim::BrushPaint::textureByProperty.clear();
+    }
+
     engine::Engine e{shippedData()};
 
     // Loads the garage with `store` applied to the store first, and runs
