@@ -242,6 +242,35 @@ TEST_F(Body, EachStampIsNotedOnTheTimeline) {
     EXPECT_EQ(painter.stampsLanded(), 1u);
 }
 
+// The demo's car drives along +x; a figure it hits splashes a red decal from
+// just above the figure, looking back at the car and down by 30 degrees.
+TEST(DemoSplash, ARedDecalFromAFigureAheadLandsOnTheCarsFront) {
+    engine::Engine e;
+    GameObject* car = e.CreateGameObject("Car");
+    car->AddComponent<engine::Renderer>()->sharedMaterial = &e.assets().addMaterial("CarMat");
+    auto* surface = car->AddComponent<DecalSurface>();
+    surface->size = {4.4f, 1.2f, 1.9f};
+    surface->resolution = 192;
+    Texture& splash = e.assets().addTexture("Splash", 8, 8, Color::white());
+    DecalOptions o;
+    o.color = {0.6f, 0, 0, 1};
+    o.size = 1.5f;
+    o.angle = 123;
+    const Vec3 figure{3, 0, 0};
+    ASSERT_TRUE(e.service<DecalPainter>().CreateDecal(*car, figure + Vec3{0, 1, 0}, Quat::euler({30, 270, 0}), &splash, o));
+    const Texture& t = *car->GetComponent<engine::Renderer>()->material()->mainTexture();
+    auto reds = [&](Face f) {
+        const auto tile = decal::tileOf(f, t.width, t.height);
+        int n = 0;
+        for (int y = tile.y0; y < tile.y1; ++y)
+            for (int x = tile.x0; x < tile.x1; ++x) n += near(t.GetPixel(x, y), {0.6f, 0, 0, 1});
+        return n;
+    };
+    EXPECT_GT(reds(Face::PosX), 100) << "the front";
+    EXPECT_EQ(reds(Face::NegX), 0) << "the back";
+    EXPECT_EQ(reds(Face::NegY), 0) << "the underside";
+}
+
 TEST(Stamp, AStickerAtTheTexturesOwnResolutionLandsTexelForTexelAndUnmirrored) {
     // The right side of a 1-unit cube is a 32 × 32 tile: 32 texels a unit.
     // An 8 × 8 sticker 0.25 across at the face's centre covers tile texels
