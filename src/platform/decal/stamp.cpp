@@ -116,17 +116,19 @@ size_t stampFace(engine::Texture& canvas, Face face, const Box& box, const Affin
         const int xe = std::min(x1, static_cast<int>(std::ceil(to)));
         if (xs >= xe) continue;
 
-        // Sticker coordinates in 16.16 fixed point, texel centres at half steps.
+        // Sticker coordinates in 16.16 fixed point, texel centres at half
+        // steps; 64 bits, so a tiny stamp's large steps cannot overflow.
         const float fxs = static_cast<float>(xs);
-        int32_t sx = static_cast<int32_t>(std::lround(((a0 + fxs * a.dx + 0.5f) * fw - 0.5f) * 65536.0f));
-        int32_t sy = static_cast<int32_t>(std::lround(((b0 + fxs * b.dx + 0.5f) * fh - 0.5f) * 65536.0f));
-        const int32_t dsx = static_cast<int32_t>(std::lround(a.dx * fw * 65536.0f));
-        const int32_t dsy = static_cast<int32_t>(std::lround(b.dx * fh * 65536.0f));
+        auto fixed = [](float v) { return std::llround(std::clamp(v, -1e9f, 1e9f) * 65536.0f); };
+        int64_t sx = fixed((a0 + fxs * a.dx + 0.5f) * fw - 0.5f);
+        int64_t sy = fixed((b0 + fxs * b.dx + 0.5f) * fh - 0.5f);
+        const int64_t dsx = fixed(a.dx * fw), dsy = fixed(b.dx * fh);
         uint8_t* px = canvas.pixels.data() +
                       (static_cast<size_t>(tile.y0 + y) * static_cast<size_t>(canvas.width) +
                        static_cast<size_t>(tile.x0 + xs)) * 4;
         for (int x = xs; x < xe; ++x, sx += dsx, sy += dsy, px += 4) {
-            const int32_t cx = std::clamp(sx, 0, maxSx), cy = std::clamp(sy, 0, maxSy);
+            const auto cx = static_cast<int32_t>(std::clamp<int64_t>(sx, 0, maxSx));
+            const auto cy = static_cast<int32_t>(std::clamp<int64_t>(sy, 0, maxSy));
             const int ix = cx >> 16, iy = cy >> 16;
             const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFFu, wy = static_cast<uint32_t>(cy >> 8) & 0xFFu;
             const uint8_t* row0 = spx + static_cast<size_t>(iy) * srow + static_cast<size_t>(ix) * 4;

@@ -148,6 +148,19 @@ TEST_F(Body, AnInvisibleStampOrAMissChangesNoTexture) {
     EXPECT_EQ(shown(), clean);
 }
 
+TEST_F(Body, ExtremeSizesPaintAtMostTheFacesTheyMeet) {
+    DecalOptions o;
+    o.size = 1e-6f;  // far below a texel: steps across the sticker are huge
+    ASSERT_TRUE(painter.CreateDecal(*body, rightEye(), lookingLeft(), sticker, o));
+    o.size = 1e6f;   // the whole side, and nothing behind it
+    ASSERT_TRUE(painter.CreateDecal(*body, rightEye(), lookingLeft(), sticker, o));
+    EXPECT_TRUE(near(at(Face::NegX, 0.5f, 0.5f), kGrey));
+    for (float bad : {0.0f, -1.0f, std::nanf("")}) {
+        o.size = bad;
+        EXPECT_FALSE(painter.CreateDecal(*body, rightEye(), lookingLeft(), sticker, o));
+    }
+}
+
 TEST_F(Body, BadTargetsAndStickersAreLoggedAndPaintNothing) {
     GameObject* bare = e.CreateGameObject("Bare");
     bare->AddComponent<engine::Renderer>();
