@@ -93,6 +93,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     o.prefsPath = prefsPath;
     o.prefsGiven = prefsOpt->count() > 0;
+    if (saveTextures.size() % 2 != 0) {
+        err << "--save-texture: takes a PATH and a FILE.png\n";
+        err << "Run with --help for more information.\n";
+        return 2;
+    }
     o.textureDir = textureDir.empty() ? std::filesystem::path(".") : std::filesystem::path(textureDir);
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
     std::error_code ec;

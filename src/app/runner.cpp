@@ -404,10 +404,13 @@ void ScenarioRunner::runStep(const Step& s) {
                 std::string why;
                 if (x.target.field && x.target.field->type->kind == engine::FieldKind::Asset) {
                     Json v;
-                    if (!readField(e, *x.target.field, v, why)) fail(fmt::format("expected a texture at {}, got {}", x.target.text, why));
+                    if (!readField(e, *x.target.field, v, why))
+                        fail(fmt::format("expected a texture at {}, got {}", x.target.text, why));
                     if (!v.is_string()) fail(fmt::format("expected a texture at {}, got null", x.target.text));
                     texture = e.assets().texture(v.get<std::string>());
-                    if (!texture) fail(fmt::format("expected a texture at {}, got '{}', which is no texture", x.target.text, v.get<std::string>()));
+                    if (!texture)
+                        fail(fmt::format("expected a texture at {}, got '{}', which is no texture", x.target.text,
+                                         v.get<std::string>()));
                 } else {
                     GameObject* go = resolve(e, x.target, why);
                     if (!go) fail(fmt::format("expected an object with a texture at {}, got {}", x.target.text, why));
@@ -420,8 +423,9 @@ void ScenarioRunner::runStep(const Step& s) {
                 act();
                 std::error_code ec;
                 std::filesystem::create_directories(textureDir_, ec);
-                if (!engine::WritePng(*texture, textureDir_ / x.file, why)) fail(fmt::format("expected to write {}, got: {}", x.file, why));
-                e.note(TimelineEvent::Kind::Note, fmt::format("texture {} written to {}", texture->name, (textureDir_ / x.file).string()));
+                const std::filesystem::path file = textureDir_ / x.file;
+                if (!engine::WritePng(*texture, file, why)) fail(fmt::format("expected to write {}, got: {}", x.file, why));
+                e.note(TimelineEvent::Kind::Note, fmt::format("texture {} written to {}", texture->name, file.string()));
             },
         },
         s.action);

@@ -445,7 +445,9 @@ step::SaveTexture parseSaveTexture(const std::vector<Token>& tok) {
     const std::filesystem::path file(s.file);
     bool inside = !s.file.empty() && file.is_relative() && !file.has_root_name();
     for (const auto& part : file) inside = inside && part != "..";
-    if (!inside) fail(fmt::format("'{}' must be a relative file name without '..' (it is written in the texture directory)", s.file));
+    if (!inside)
+        fail(fmt::format("'{}' must be a relative file name without '..' (it is written in the texture directory)",
+                         s.file));
     std::string ext = file.extension().string();
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext != ".png") fail(fmt::format("'{}' must end in .png", s.file));

@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "garage/Garage_Manager.h"
 #include "platform/decal/decal_painter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/engine/ui/widgets.h"
 
 namespace carsim {
 
@@ -125,6 +127,8 @@ void BrushPaint::SelectSticker(int index) {
         return;
     }
     BrushInt = index;
+    if (auto* gm = Garage_Manager::instance.get())
+        if (auto* shown = gm->CurrentlySelected.get()) shown->sprite = &engine().assets().spriteOf(*t, 100.0f);
     if (auto* p = proj.get())
         if (p->material) {
             p->material->SetTexture(decal::kMainTex, t);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/cli.h"
 #include "app/commands.h"
 #include "app/runner.h"
 #include "app/scenario.h"
@@ -109,6 +110,32 @@ TEST_F(SaveTextureRun, AnObjectWithoutATextureFailsTheRun) {
     body->pixels.clear();
     r = run("save texture Car/Body b.png\n");
     EXPECT_EQ(r.message, "s.txt:1: expected to write b.png, got: texture 'BodyTex' has no pixels");
+}
+
+// carsim run --save-texture PATH FILE.png writes the texture once the script
+// has passed, into the --textures directory.
+TEST(SaveTextureOption, WritesAfterTheScriptAndRefusesAPathOutsideTheDirectory) {
+    enginetest::ScratchData dir;
+    dir.write("s.txt", "start Garage\nframes 2\n");
+    auto cli = [&](std::vector<std::string> extra, std::string& err) {
+        std::vector<std::string> args = {"--prefs", ":memory:", "--data", CARSIM_SOURCE_DATA_DIR, "--textures",
+                                         (dir.dir() / "out").string(), "run", "--script", (dir.dir() / "s.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream out, e;
+        const int code = runCli(args, out, e);
+        err = e.str();
+        return code;
+    };
+    std::string err;
+    ASSERT_EQ(cli({"--save-texture", "PlayerVehicle_Settings.Body", "end.png"}, err), 0) << err;
+    engine::Texture t;
+    std::string why;
+    ASSERT_TRUE(engine::ReadImage(dir.dir() / "out" / "end.png", t, why)) << why;
+    EXPECT_GT(t.width, 0);
+
+    EXPECT_EQ(cli({"--save-texture", "PlayerVehicle_Settings.Body", "../end.png"}, err), 2);
+    EXPECT_NE(err.find("--save-texture: '../end.png' must be a relative file name"), std::string::npos) << err;
+    EXPECT_EQ(cli({"--save-texture", "PlayerVehicle_Settings.Body"}, err), 2) << "it takes a path and a file";
 }
 
 }  // namespace

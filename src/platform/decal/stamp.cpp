@@ -3,32 +3,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace decal {
 namespace {
 
 using engine::Vec3;
 
-// Bilinear sample of an RGBA8 texture at texel coordinates (x, y), clamped to the edge.
-struct Texel {
-    float r, g, b, a;
-};
+uint32_t load(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 
-Texel sample(const engine::Texture& t, float x, float y) {
-    x = std::clamp(x - 0.5f, 0.0f, static_cast<float>(t.width - 1));
-    y = std::clamp(y - 0.5f, 0.0f, static_cast<float>(t.height - 1));
-    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + 1, t.width - 1), y1 = std::min(y0 + 1, t.height - 1);
-    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    const uint8_t* row0 = t.pixels.data() + static_cast<size_t>(y0) * static_cast<size_t>(t.width) * 4;
-    const uint8_t* row1 = t.pixels.data() + static_cast<size_t>(y1) * static_cast<size_t>(t.width) * 4;
-    const uint8_t* p00 = row0 + x0 * 4;
-    const uint8_t* p10 = row0 + x1 * 4;
-    const uint8_t* p01 = row1 + x0 * 4;
-    const uint8_t* p11 = row1 + x1 * 4;
-    const float w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-    auto ch = [&](int c) { return w00 * p00[c] + w10 * p10[c] + w01 * p01[c] + w11 * p11[c]; };
-    return {ch(0), ch(1), ch(2), ch(3)};
+void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// a + (b - a) · w / 256 on each of the four bytes, w 0..256: the bytes two
+// at a time in the 16-bit lanes of a word, where their products fit.
+uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t v = 256 - w;
+    const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t ga = ((((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    return rb | (ga << 8);
 }
 
 // An affine function of the texel position: value = base + x·dx + y·dy.
@@ -84,31 +80,67 @@ size_t stampFace(engine::Texture& canvas, Face face, const Box& box, const Affin
     const int y1 = std::min(tile.height(), static_cast<int>(std::ceil(maxY)) + 1);
     if (x0 >= x1 || y0 >= y1) return 0;
 
-    const float sw = static_cast<float>(sticker.width), sh = static_cast<float>(sticker.height);
-    const float tr = p.tint.r, tg = p.tint.g, tb = p.tint.b;
-    const float opacity = std::clamp(p.tint.a, 0.0f, 1.0f) / 255.0f;
+    // Per texel: the sticker position in sticker texels, a bilinear sample
+    // and a blend, both done on two channels at a time in 32-bit words
+    // (red and blue, green and alpha). This loop is the whole cost of a stamp.
+    const int sw = sticker.width, sh = sticker.height;
+    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+    auto toFixed = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); };
+    const uint32_t tintR = toFixed(p.tint.r), tintG = toFixed(p.tint.g), tintB = toFixed(p.tint.b);
+    const bool tinted = tintR != 256 || tintG != 256 || tintB != 256;
+    const uint32_t opacity = toFixed(p.tint.a);
+    const uint8_t* spx = sticker.pixels.data();
+    const size_t srow = static_cast<size_t>(sw) * 4;
+    const int32_t maxSx = (sw - 1) << 16, maxSy = (sh - 1) << 16;
     size_t touched = 0;
     for (int y = y0; y < y1; ++y) {
         const float fy = static_cast<float>(y);
-        float av = a.at(static_cast<float>(x0), fy);
-        float bv = b.at(static_cast<float>(x0), fy);
-        float dv = d.at(static_cast<float>(x0), fy);
+        // The run of this row inside the sticker and the depth range, found
+        // once per row so the texel loop has no tests.
+        const float a0 = a.at(0, fy), b0 = b.at(0, fy), d0 = d.at(0, fy);
+        float from = static_cast<float>(x0), to = static_cast<float>(x1);
+        auto keep = [&](float f0, float fdx, float lo, float hi) {
+            if (std::fabs(fdx) < 1e-12f) {
+                if (f0 < lo || f0 >= hi) to = from;
+                return;
+            }
+            float t0 = (lo - f0) / fdx, t1 = (hi - f0) / fdx;
+            if (t0 > t1) std::swap(t0, t1);
+            from = std::max(from, t0);
+            to = std::min(to, t1);
+        };
+        keep(a0, a.dx, -0.5f, 0.5f);
+        keep(b0, b.dx, -0.5f, 0.5f);
+        keep(d0, d.dx, -p.depth, p.depth);
+        const int xs = std::max(x0, static_cast<int>(std::ceil(from)));
+        const int xe = std::min(x1, static_cast<int>(std::ceil(to)));
+        if (xs >= xe) continue;
+
+        // Sticker coordinates in 16.16 fixed point, texel centres at half
+        // steps; 64 bits, so a tiny stamp's large steps cannot overflow.
+        const float fxs = static_cast<float>(xs);
+        auto fixed = [](float v) { return std::llround(std::clamp(v, -1e9f, 1e9f) * 65536.0f); };
+        int64_t sx = fixed((a0 + fxs * a.dx + 0.5f) * fw - 0.5f);
+        int64_t sy = fixed((b0 + fxs * b.dx + 0.5f) * fh - 0.5f);
+        const int64_t dsx = fixed(a.dx * fw), dsy = fixed(b.dx * fh);
         uint8_t* px = canvas.pixels.data() +
                       (static_cast<size_t>(tile.y0 + y) * static_cast<size_t>(canvas.width) +
-                       static_cast<size_t>(tile.x0 + x0)) * 4;
-        for (int x = x0; x < x1; ++x, av += a.dx, bv += b.dx, dv += d.dx, px += 4) {
-            if (av < -0.5f || av >= 0.5f || bv < -0.5f || bv >= 0.5f || std::fabs(dv) > p.depth) continue;
-            const Texel s = sample(sticker, (av + 0.5f) * sw, (bv + 0.5f) * sh);
-            const float alpha = s.a * opacity;
-            if (alpha <= 0) continue;
-            auto blend = [alpha](uint8_t& dst, float src) {
-                const float v = static_cast<float>(dst) + (src - static_cast<float>(dst)) * alpha;
-                dst = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-            };
-            blend(px[0], s.r * tr);
-            blend(px[1], s.g * tg);
-            blend(px[2], s.b * tb);
-            blend(px[3], 255.0f);
+                       static_cast<size_t>(tile.x0 + xs)) * 4;
+        for (int x = xs; x < xe; ++x, sx += dsx, sy += dsy, px += 4) {
+            const auto cx = static_cast<int32_t>(std::clamp<int64_t>(sx, 0, maxSx));
+            const auto cy = static_cast<int32_t>(std::clamp<int64_t>(sy, 0, maxSy));
+            const int ix = cx >> 16, iy = cy >> 16;
+            const uint32_t wx = static_cast<uint32_t>(cx >> 8) & 0xFFu, wy = static_cast<uint32_t>(cy >> 8) & 0xFFu;
+            const uint8_t* row0 = spx + static_cast<size_t>(iy) * srow + static_cast<size_t>(ix) * 4;
+            const uint8_t* row1 = iy + 1 < sh ? row0 + srow : row0;
+            const size_t right = ix + 1 < sw ? 4 : 0;
+            uint32_t src = lerp(lerp(load(row0), load(row0 + right), wx), lerp(load(row1), load(row1 + right), wx), wy);
+            const uint32_t alpha = ((src >> 24) * opacity) >> 8;  // 0..255
+            if (alpha == 0) continue;
+            if (tinted)
+                src = (((src & 0xFF) * tintR) >> 8) | ((((src >> 8) & 0xFF) * tintG) >> 8) << 8 |
+                      ((((src >> 16) & 0xFF) * tintB) >> 8) << 16;
+            store(px, lerp(load(px), src | 0xFF000000u, alpha + (alpha >> 7)));
             ++touched;
         }
     }

@@ -103,7 +103,20 @@ AudioClip& AssetLibrary::addClip(std::string name, float length) {
     return clips_.emplace_back(AudioClip{std::move(name), std::max(0.0f, length)});
 }
 
-Sprite& AssetLibrary::addSprite(std::string name) { return sprites_.emplace_back(Sprite{std::move(name)}); }
+Sprite& AssetLibrary::addSprite(std::string name) {
+    Sprite& s = sprites_.emplace_back();
+    s.name = std::move(name);
+    return s;
+}
+
+Sprite& AssetLibrary::spriteOf(Texture& texture, float pixelsPerUnit) {
+    for (auto& s : sprites_)
+        if (s.texture == &texture && s.pixelsPerUnit == pixelsPerUnit) return s;
+    Sprite& s = addSprite(texture.name);
+    s.texture = &texture;
+    s.pixelsPerUnit = pixelsPerUnit;
+    return s;
+}
 
 Texture& AssetLibrary::addTexture(std::string name, int w, int h, Color fill) {
     Texture& t = textures_.emplace_back();

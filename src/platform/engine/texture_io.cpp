@@ -1,5 +1,7 @@
 #include "platform/engine/texture_io.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -37,14 +39,20 @@ bool WritePng(const Texture& texture, const std::filesystem::path& file, std::st
         why = "the PNG encoder failed";
         return false;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    // Written beside the file and renamed over it, so nobody reads half a picture.
+    std::filesystem::path part = file;
+    part += ".part-" + std::to_string(::getpid());
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
     if (!out) {
         why = "cannot write " + file.string();
         return false;
     }
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
-    if (!out) {
+    std::error_code ec;
+    if (out) std::filesystem::rename(part, file, ec);
+    if (!out || ec) {
+        std::filesystem::remove(part, ec);
         why = "cannot write " + file.string();
         return false;
     }

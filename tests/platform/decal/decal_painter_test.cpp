@@ -148,6 +148,19 @@ TEST_F(Body, AnInvisibleStampOrAMissChangesNoTexture) {
     EXPECT_EQ(shown(), clean);
 }
 
+TEST_F(Body, ExtremeSizesPaintAtMostTheFacesTheyMeet) {
+    DecalOptions o;
+    o.size = 1e-6f;  // far below a texel: steps across the sticker are huge
+    ASSERT_TRUE(painter.CreateDecal(*body, rightEye(), lookingLeft(), sticker, o));
+    o.size = 1e6f;   // the whole side, and nothing behind it
+    ASSERT_TRUE(painter.CreateDecal(*body, rightEye(), lookingLeft(), sticker, o));
+    EXPECT_TRUE(near(at(Face::NegX, 0.5f, 0.5f), kGrey));
+    for (float bad : {0.0f, -1.0f, std::nanf("")}) {
+        o.size = bad;
+        EXPECT_FALSE(painter.CreateDecal(*body, rightEye(), lookingLeft(), sticker, o));
+    }
+}
+
 TEST_F(Body, BadTargetsAndStickersAreLoggedAndPaintNothing) {
     GameObject* bare = e.CreateGameObject("Bare");
     bare->AddComponent<engine::Renderer>();
@@ -240,6 +253,62 @@ TEST_F(Body, EachStampIsNotedOnTheTimeline) {
     ASSERT_FALSE(e.timeline().events().empty());
     EXPECT_EQ(e.timeline().events().back().text, "Body decal Half");
     EXPECT_EQ(painter.stampsLanded(), 1u);
+}
+
+// The demo's car drives along +x; a figure it hits splashes a red decal from
+// just above the figure, looking back at the car and down by 30 degrees.
+TEST(DemoSplash, ARedDecalFromAFigureAheadLandsOnTheCarsFront) {
+    engine::Engine e;
+    GameObject* car = e.CreateGameObject("Car");
+    car->AddComponent<engine::Renderer>()->sharedMaterial = &e.assets().addMaterial("CarMat");
+    auto* surface = car->AddComponent<DecalSurface>();
+    surface->size = {4.4f, 1.2f, 1.9f};
+    surface->resolution = 192;
+    Texture& splash = e.assets().addTexture("Splash", 8, 8, Color::white());
+    DecalOptions o;
+    o.color = {0.6f, 0, 0, 1};
+    o.size = 1.5f;
+    o.angle = 123;
+    const Vec3 figure{3, 0, 0};
+    ASSERT_TRUE(e.service<DecalPainter>().CreateDecal(*car, figure + Vec3{0, 1, 0}, Quat::euler({30, 270, 0}), &splash, o));
+    const Texture& t = *car->GetComponent<engine::Renderer>()->material()->mainTexture();
+    auto reds = [&](Face f) {
+        const auto tile = decal::tileOf(f, t.width, t.height);
+        int n = 0;
+        for (int y = tile.y0; y < tile.y1; ++y)
+            for (int x = tile.x0; x < tile.x1; ++x) n += near(t.GetPixel(x, y), {0.6f, 0, 0, 1});
+        return n;
+    };
+    EXPECT_GT(reds(Face::PosX), 100) << "the front";
+    EXPECT_EQ(reds(Face::NegX), 0) << "the back";
+    EXPECT_EQ(reds(Face::NegY), 0) << "the underside";
+}
+
+TEST(Stamp, AStickerAtTheTexturesOwnResolutionLandsTexelForTexelAndUnmirrored) {
+    // The right side of a 1-unit cube is a 32 × 32 tile: 32 texels a unit.
+    // An 8 × 8 sticker 0.25 across at the face's centre covers tile texels
+    // 12..19 both ways, each texel centre on a sticker texel centre.
+    Texture canvas;
+    canvas.resize(96, 64, Color::black());
+    Texture sticker;
+    sticker.resize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sticker.SetPixel(x, y, {x / 7.0f, y / 7.0f, 0.5f, 1});
+    decal::Projection p;
+    p.center = {0.5f, 0, 0};
+    p.forward = {-1, 0, 0};
+    p.right = {0, 0, 1};  // looking along -x, right is +z
+    p.up = {0, 1, 0};
+    p.size = 0.25f;
+    p.depth = 0.125f;
+    const size_t touched = decal::stampOntoBox(canvas, {{0, 0, 0}, {1, 1, 1}}, decal::Affine{}, sticker, p);
+    EXPECT_EQ(touched, 64u);
+    const auto tile = decal::tileOf(Face::PosX, 96, 64);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(canvas.GetPixel(tile.x0 + 12 + x, tile.y0 + 12 + y), sticker.GetPixel(x, y)) << x << "," << y;
+    EXPECT_EQ(canvas.GetPixel(tile.x0 + 11, tile.y0 + 12), Color::black());
+    EXPECT_EQ(canvas.GetPixel(tile.x0 + 20, tile.y0 + 12), Color::black());
 }
 
 TEST(BoxUnwrap, TilesCoverTheTextureOnceAndPointsLieOnTheirFaces) {
