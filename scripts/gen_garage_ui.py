@@ -16,6 +16,9 @@ import json
 import pathlib
 import sys
 
+sys.dont_write_bytecode = True  # no cache beside the scripts
+from gen_mission_lists import compact  # the data files' layout: short objects on one line
+
 OUT = pathlib.Path(__file__).resolve().parent.parent / "data/templates/garage_ui.json"
 ROOT = "GarageController"
 CANVAS = f"{ROOT}/Canvas"
@@ -434,18 +437,6 @@ def template():
             canvas(),
         ],
     }
-
-
-def compact(obj, depth):
-    """Pretty-prints like the other data files: short objects on one line."""
-    one = json.dumps(obj)
-    pad = " " * depth
-    if len(one) + depth <= 110 or not isinstance(obj, (dict, list)):
-        return one
-    inner = " " * (depth + 2)
-    if isinstance(obj, list):
-        return "[\n" + ",\n".join(inner + compact(v, depth + 2) for v in obj) + "\n" + pad + "]"
-    return "{\n" + ",\n".join(f"{inner}{json.dumps(k)}: {compact(v, depth + 2)}" for k, v in obj.items()) + "\n" + pad + "}"
 
 
 def main():
