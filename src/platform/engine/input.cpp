@@ -54,6 +54,8 @@ float Input::GetAxis(std::string_view name) const {
     };
     if (name == "Horizontal") return pair(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D);
     if (name == "Vertical") return pair(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W);
+    if (name == "Mouse X") return mouseDelta_.x * 0.1f;
+    if (name == "Mouse Y") return mouseDelta_.y * 0.1f;
     return 0;
 }
 
@@ -89,14 +91,49 @@ void Input::queueMouse(Vec2 position, int button, bool down) {
     queue_.push_back(e);
 }
 
+void Input::queuePointerDown(Vec2 position) {
+    Event e;
+    e.kind = Event::PointerDown;
+    e.pos = position;
+    queue_.push_back(e);
+}
+
+void Input::queuePointerMove(Vec2 position) {
+    Event e;
+    e.kind = Event::PointerMove;
+    e.pos = position;
+    queue_.push_back(e);
+}
+
+void Input::queuePointerUp(Vec2 position) {
+    Event e;
+    e.kind = Event::PointerUp;
+    e.pos = position;
+    queue_.push_back(e);
+}
+
+void Input::setMouseButton(int button, bool down) {
+    if (down && !mouseHeld_[button]) mouseDown_[button] = true;
+    if (!down && mouseHeld_[button]) mouseUp_[button] = true;
+    mouseHeld_[button] = down;
+}
+
+Touch* Input::pointerTouch() {
+    for (auto& t : touches_)
+        if (t.fingerId == pointerFinger_) return &t;
+    return nullptr;
+}
+
 void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
     mouseDown_.fill(false);
     mouseUp_.fill(false);
-    // Touches that ended last frame go; the rest become stationary.
+    // Touches that ended last frame go; a held pointer stays (stationary
+    // unless it moves again), taps end after one frame.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-    for (auto& t : touches_) t.phase = TouchPhase::Ended;  // taps last one frame
+    for (auto& t : touches_) t.phase = t.fingerId == pointerFinger_ ? TouchPhase::Stationary : TouchPhase::Ended;
+    const Vec2 mouseBefore = mouse_;
 
     for (const auto& e : queue_) {
         switch (e.kind) {
@@ -111,13 +148,35 @@ void Input::beginFrame() {
         case Event::Tap: touches_.push_back({nextFinger_++, e.pos, TouchPhase::Began}); break;
         case Event::Mouse:
             mouse_ = e.pos;
-            if (e.down && !mouseHeld_[e.button]) mouseDown_[e.button] = true;
-            if (!e.down && mouseHeld_[e.button]) mouseUp_[e.button] = true;
-            mouseHeld_[e.button] = e.down;
+            setMouseButton(e.button, e.down);
+            break;
+        case Event::PointerDown:
+            mouse_ = e.pos;
+            if (pointerHeld()) break;
+            pointerFinger_ = nextFinger_++;
+            touches_.push_back({pointerFinger_, e.pos, TouchPhase::Began});
+            setMouseButton(0, true);
+            break;
+        case Event::PointerMove:
+            mouse_ = e.pos;
+            if (Touch* t = pointerTouch()) {
+                t->position = e.pos;
+                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+            }
+            break;
+        case Event::PointerUp:
+            mouse_ = e.pos;
+            if (Touch* t = pointerTouch()) {
+                t->position = e.pos;
+                t->phase = TouchPhase::Ended;
+            }
+            pointerFinger_ = -1;
+            setMouseButton(0, false);
             break;
         }
     }
     queue_.clear();
+    mouseDelta_ = {mouse_.x - mouseBefore.x, mouse_.y - mouseBefore.y};
 }
 
 }  // namespace engine
