@@ -27,13 +27,18 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
 std::string formatTimelineLine(double time, std::string_view kind, std::string_view text);
 std::string formatEvent(const engine::TimelineEvent& e);
 
-// carsim tour [--scene NAME]: plays <data>/tour.txt and prints its timeline.
-// The store is a fresh one unless --prefs is given.
+// carsim tour [--scene NAME]: plays <data>/tour.txt and prints its timeline,
+// ending with a verdict line. The store is a fresh one unless --prefs is given.
 int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, std::ostream& out, std::ostream& err);
 
-// carsim run --script FILE [--scene NAME] [--trace].
-int runScript(const ProgramOptions& o, const std::filesystem::path& script, const std::optional<std::string>& scene,
-              bool trace, std::ostream& out, std::ostream& err);
+// carsim run FILE [--scene NAME] [--trace]; FILE "-" is read from `in`. The
+// store is a fresh one unless --prefs is given.
+int runScript(const ProgramOptions& o, const std::string& script, const std::optional<std::string>& scene,
+              bool trace, std::istream& in, std::ostream& out, std::ostream& err);
+
+// carsim inspect SCENE [PATH]: the scene's objects as its data sets them.
+int inspectScene(const ProgramOptions& o, const std::string& scene, const std::optional<std::string>& path,
+                 std::ostream& out, std::ostream& err);
 
 // carsim prefs ...
 int prefsGet(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"call ScenarioProbe.Bump 3", "ScenarioProbe.Bump takes no argument"},
         BadLine{"call ScenarioProbe.SetCount", "ScenarioProbe.SetCount takes an argument (int)"},
         BadLine{"call ScenarioProbe.SetCount many", "takes an int; 'many' is not one"},
-        BadLine{"call ScenarioProbe.SetCount 1 2", "at most one argument"},
+        BadLine{"call ScenarioProbe.SetCount 1 2", "takes one argument (int); quote an argument with blanks"},
         BadLine{"call ScenarioProbe.SetOn yes", "must be true or false"},
         BadLine{"call ScenarioProbe.SetSpeed quick", "takes a float; 'quick' is not a number"},
         BadLine{"call ScenarioProbe.SetMode Asleep", "SetMode takes enum: expected a value of"},
@@ -134,10 +134,10 @@ TEST(Parser, ReadsAWellFormedScript) {
     EXPECT_EQ(s.startScene, "MainMenu");
     EXPECT_EQ(s.steps[1].line, 3);
     EXPECT_DOUBLE_EQ(std::get<step::Wait>(s.steps[1].action).seconds, 1.5);
-    EXPECT_EQ(std::get<step::Call>(s.steps[2].action).arg, "two words # not a comment");
-    EXPECT_EQ(std::get<step::Call>(s.steps[3].action).arg, "Busy");
-    EXPECT_EQ(std::get<step::Call>(s.steps[4].action).object->text, "Canvas/Panel");
-    EXPECT_TRUE(std::get<step::Call>(s.steps[5].action).nullObject);
+    EXPECT_EQ(std::get<step::Call>(s.steps[2].action).args.at(0).value, "two words # not a comment");
+    EXPECT_EQ(std::get<step::Call>(s.steps[3].action).args.at(0).value, "Busy");
+    EXPECT_EQ(std::get<step::Call>(s.steps[4].action).args.at(0).object->text, "Canvas/Panel");
+    EXPECT_TRUE(std::get<step::Call>(s.steps[5].action).args.at(0).nullObject);
     const auto& press = std::get<step::Press>(s.steps[6].action);
     ASSERT_TRUE(press.button.field);
     EXPECT_EQ(std::get<size_t>(press.button.field->steps.at(0)), 1u);
@@ -145,8 +145,8 @@ TEST(Parser, ReadsAWellFormedScript) {
     EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).button.field);
     EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).ifShown);
     EXPECT_TRUE(std::get<step::Press>(s.steps[8].action).ifShown);
-    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).stringValue, "x");
-    EXPECT_EQ(std::get<step::PrefSet>(s.steps[10].action).intValue, -5);
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).value.stringValue, "x");
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[10].action).value.intValue, -5);
     EXPECT_EQ(s.afterMarker("MainMenu"), 13u);
     EXPECT_EQ(s.afterMarker("Garage"), std::nullopt);
     EXPECT_EQ(s.steps[2].text, "call ScenarioProbe.SetName \"two words # not a comment\"");

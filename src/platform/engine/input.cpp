@@ -133,7 +133,12 @@ void Input::beginFrame() {
     // unless it moves again), taps end after one frame.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (auto& t : touches_) t.phase = t.fingerId == pointerFinger_ ? TouchPhase::Stationary : TouchPhase::Ended;
-    const Vec2 mouseBefore = mouse_;
+    // The pointer's movement this frame; a finger landing somewhere is not a movement.
+    mouseDelta_ = {};
+    auto moveTo = [this](Vec2 p) {
+        mouseDelta_ = {mouseDelta_.x + p.x - mouse_.x, mouseDelta_.y + p.y - mouse_.y};
+        mouse_ = p;
+    };
 
     for (const auto& e : queue_) {
         switch (e.kind) {
@@ -147,7 +152,7 @@ void Input::beginFrame() {
         case Event::Axis: axes_[e.axis] = e.value; break;
         case Event::Tap: touches_.push_back({nextFinger_++, e.pos, TouchPhase::Began}); break;
         case Event::Mouse:
-            mouse_ = e.pos;
+            moveTo(e.pos);
             setMouseButton(e.button, e.down);
             break;
         case Event::PointerDown:
@@ -158,14 +163,14 @@ void Input::beginFrame() {
             setMouseButton(0, true);
             break;
         case Event::PointerMove:
-            mouse_ = e.pos;
+            moveTo(e.pos);
             if (Touch* t = pointerTouch()) {
                 t->position = e.pos;
                 if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
             }
             break;
         case Event::PointerUp:
-            mouse_ = e.pos;
+            moveTo(e.pos);
             if (Touch* t = pointerTouch()) {
                 t->position = e.pos;
                 t->phase = TouchPhase::Ended;
@@ -176,7 +181,6 @@ void Input::beginFrame() {
         }
     }
     queue_.clear();
-    mouseDelta_ = {mouse_.x - mouseBefore.x, mouse_.y - mouseBefore.y};
 }
 
 }  // namespace engine
