@@ -206,7 +206,14 @@ GameObject* resolve(engine::Engine& e, const ObjectTarget& t, std::string& why) 
 
 std::string activeText(bool a) { return a ? "active" : "inactive"; }
 std::string boolText(bool b) { return b ? "true" : "false"; }
-std::string vecText(engine::Vec3 v) { return fmt::format("{} {} {}", v.x, v.y, v.z); }
+// Shown to a ten-thousandth: physics leaves traces like 6.5e-09 that mean 0.
+std::string vecText(engine::Vec3 v) {
+    auto r = [](float f) {
+        float x = std::round(f * 1e4f) / 1e4f;
+        return x == 0 ? 0.0f : x;  // no "-0"
+    };
+    return fmt::format("{} {} {}", r(v.x), r(v.y), r(v.z));
+}
 
 // The angle between two rotations, in degrees: Euler angles that name the
 // same rotation differently (-90 and 270) compare equal.

@@ -287,8 +287,10 @@ TEST(Runner, AReferenceIsFollowedToItsObjectNotLookedUpByItsPath) {
     // Two siblings share a name: the reference holds the second, which its
     // path would never find.
     engine::Engine e;
+    e.assets().addClip("Engine", 10);
     std::vector<std::string> loadErrors;
     auto scene = engine::SceneLoader(e).parse("Gameplay", kWorld, "world.json", loadErrors);
+    ASSERT_NE(scene, nullptr) << loadErrors.front();
     engine::GameObject* second = scene->find("Twins")->children().at(1).get();
     auto* probe = scene->find("Probe")->GetComponent<test::ScenarioProbe>();
     probe->label = second->GetComponent<engine::Text>();

@@ -58,5 +58,11 @@ TEST(Tour, ASceneThatDoesNotLoadIsShownWithTheFailingCheck) {
     EXPECT_TRUE(contains(r.err, "Scene 'Garage' couldn't be loaded: ")) << r.err;
 }
 
+TEST(Run, EndsWhereTheGameQuitsWithATimelineLine) {
+    Result r = cli({"--data", CARSIM_SOURCE_DATA_DIR, "run", std::string(CARSIM_TEST_DIR) + "/scenarios/menu_exit.txt"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "s  quit     Application.Quit: the run ends here, 2 steps not run\n")) << r.out;
+}
+
 }  // namespace
 }  // namespace carsim::app
