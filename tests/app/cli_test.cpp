@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/cli_support.h"
 #include "app/commands.h"
 #include "app/game_scenes.h"
 #include "app/paths.h"
@@ -21,19 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    int code = runCli(args, in, out, err);
-    return {code, out.str(), err.str()};
-}
-
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+using Result = CliResult;
 
 // Every line the program writes on its error stream names it.
 void expectPrefixed(const std::string& err) {

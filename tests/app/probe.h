@@ -56,6 +56,9 @@ public:
     void Show(engine::Ref<engine::GameObject> go) {
         if (auto* g = go.get()) g->SetActive(true);
     }
+    void Hide(engine::Ref<engine::GameObject> go) {
+        if (auto* g = go.get()) g->SetActive(false);
+    }
     void Say(std::string line) { engine().log().info(std::move(line)); }
     void Request(std::string ad) { engine().note(engine::TimelineEvent::Kind::Ad, std::move(ad)); }
     void Pause() { engine().time().setTimeScale(0); }

@@ -35,6 +35,7 @@ void ScenarioProbe::declare(engine::Class<ScenarioProbe>& c) {
         .op("SetSpeed", &ScenarioProbe::SetSpeed)
         .op("SetMode", &ScenarioProbe::SetMode)
         .op("Show", &ScenarioProbe::Show)
+        .op("Hide", &ScenarioProbe::Hide)
         .op("Say", &ScenarioProbe::Say)
         .op("Request", &ScenarioProbe::Request)
         .op("Pause", &ScenarioProbe::Pause)
@@ -66,22 +67,42 @@ constexpr const char* kScene = R"({"objects": [
     "target": "Canvas/Panel", "label": "Canvas/Panel/Label", "items": ["Canvas/Go", "Canvas/Locked"]}]}
 ]})";
 
-// Runs `script` in the test scene, built in code as a gameplay scene.
-RunOutcome runInScene(const std::string& script, engine::Engine& e) {
+// A scene of what a player sees and hears, for the steps that read it.
+constexpr const char* kWorld = R"({"objects": [
+  {"name": "Twins", "children": [
+    {"name": "Twin", "components": [{"type": "Text", "text": "first"}]},
+    {"name": "Twin", "active": false, "components": [{"type": "Text", "text": "second"}]}]},
+  {"name": "Bays", "children": [
+    {"name": "Bay0", "active": false, "children": [{"name": "Spot"}]},
+    {"name": "Bay1", "children": [{"name": "Spot", "position": [5, 0, 2]}]}]},
+  {"name": "Car", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+   "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "AudioSource", "clip": "Engine"},
+                  {"type": "Animator"}]},
+  {"name": "Canvas", "children": [
+    {"name": "Volume", "components": [{"type": "Slider",
+      "onValueChanged": [{"target": "Probe", "component": "ScenarioProbe", "op": "Bump"}]}]}]},
+  {"name": "Probe", "components": [{"type": "ScenarioProbe", "target": "Car",
+    "items": ["Bays/Bay0", "Bays/Bay1"]}]}
+]})";
+
+// Runs `script` in a scene built in code from `sceneJson` as a gameplay
+// scene, with `runner` if one is given.
+RunOutcome runIn(const char* sceneJson, const std::string& script, engine::Engine& e, ScenarioRunner* runner = nullptr) {
+    e.assets().addClip("Engine", 10);
     std::vector<std::string> loadErrors;
-    auto scene = engine::SceneLoader(e).parse("Gameplay", kScene, "test.json", loadErrors);
+    auto scene = engine::SceneLoader(e).parse("Gameplay", sceneJson, "test.json", loadErrors);
     EXPECT_TRUE(loadErrors.empty()) << loadErrors.front();
     e.scenes().adoptNow(std::move(scene));
     std::vector<ParseError> errors;
     Script s = parseScenario(script, "s.txt", errors);
     EXPECT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
-    ScenarioRunner runner(e);
-    return runner.run(s, {RunStart::Mode::Current, ""});
+    ScenarioRunner own(e);
+    return (runner ? *runner : own).run(s, {RunStart::Mode::Current, ""});
 }
 
-RunOutcome runInScene(const std::string& script) {
-    engine::Engine e;
-    return runInScene(script, e);
+RunOutcome runInScene(const std::string& script, engine::Engine& e) { return runIn(kScene, script, e); }
+RunOutcome runInWorld(const std::string& script, engine::Engine& e, ScenarioRunner* runner = nullptr) {
+    return runIn(kWorld, script, e, runner);
 }
 
 struct Case {
@@ -89,7 +110,13 @@ struct Case {
     const char* script;
     Status status;
     const char* message;  // expected message ("" when passing)
+    const char* scene = kScene;
 };
+
+std::vector<Case> inWorld(std::vector<Case> cases) {
+    for (auto& c : cases) c.scene = kWorld;
+    return cases;
+}
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -97,7 +124,8 @@ class Runs : public testing::TestWithParam<Case> {};
 
 TEST_P(Runs, EndAsExpected) {
     const Case& c = GetParam();
-    RunOutcome r = runInScene(c.script);
+    engine::Engine e;
+    RunOutcome r = runIn(c.scene, c.script, e);
     EXPECT_EQ(r.status, c.status) << r.message;
     EXPECT_EQ(r.message, c.message);
 }
@@ -170,55 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
              "s.txt:1: expected scene MainMenu, got Gameplay"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// A scene of what a player sees and hears, for the steps that read it.
-constexpr const char* kWorld = R"({"objects": [
-  {"name": "Twins", "children": [
-    {"name": "Twin", "components": [{"type": "Text", "text": "first"}]},
-    {"name": "Twin", "active": false, "components": [{"type": "Text", "text": "second"}]}]},
-  {"name": "Bays", "children": [
-    {"name": "Bay0", "active": false, "children": [{"name": "Spot"}]},
-    {"name": "Bay1", "children": [{"name": "Spot", "position": [5, 0, 2]}]}]},
-  {"name": "Car", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
-   "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "AudioSource", "clip": "Engine"},
-                  {"type": "Animator"}]},
-  {"name": "Canvas", "children": [
-    {"name": "Volume", "components": [{"type": "Slider",
-      "onValueChanged": [{"target": "Probe", "component": "ScenarioProbe", "op": "Bump"}]}]}]},
-  {"name": "Probe", "components": [{"type": "ScenarioProbe", "target": "Car",
-    "items": ["Bays/Bay0", "Bays/Bay1"]}]}
-]})";
-
-// Runs `script` in kWorld; `setUp` may change the loaded scene first.
-RunOutcome runInWorld(const std::string& script, engine::Engine& e, ScenarioRunner* withRunner = nullptr) {
-    e.assets().addClip("Engine", 10);
-    std::vector<std::string> loadErrors;
-    auto scene = engine::SceneLoader(e).parse("Gameplay", kWorld, "world.json", loadErrors);
-    EXPECT_TRUE(loadErrors.empty()) << loadErrors.front();
-    e.scenes().adoptNow(std::move(scene));
-    std::vector<ParseError> errors;
-    Script s = parseScenario(script, "s.txt", errors);
-    EXPECT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
-    ScenarioRunner own(e);
-    return (withRunner ? *withRunner : own).run(s, {RunStart::Mode::Current, ""});
-}
-
-RunOutcome runInWorld(const std::string& script) {
-    engine::Engine e;
-    return runInWorld(script, e);
-}
-
-class WorldRuns : public testing::TestWithParam<Case> {};
-
-TEST_P(WorldRuns, EndAsExpected) {
-    const Case& c = GetParam();
-    RunOutcome r = runInWorld(c.script);
-    EXPECT_EQ(r.status, c.status) << r.message;
-    EXPECT_EQ(r.message, c.message);
-}
 
 INSTANTIATE_TEST_SUITE_P(
-    Runner, WorldRuns,
-    testing::Values(
+    World, Runs,
+    testing::ValuesIn(inWorld({
         Case{"TransformsReadInWorldSpace",
              "expect position Car 1 2 3\nexpect rotation Car 0 90 0\nexpect scale Car 2 2 2\n"
              "expect rotation Car 0 -270 0\nexpect position Bays/Bay1/Spot 5 0 2\n",
@@ -264,9 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
              "expect field ScenarioProbe.items[active] Bays/Bay1\nexpect position ScenarioProbe.items[active]/Spot 5 0 2\n"
              "call ScenarioProbe.Place ScenarioProbe.items[active]/Spot 1\nexpect field ScenarioProbe.target Bays/Bay1/Spot\n",
              Status::Passed, ""},
-        Case{"NoActiveElementIsAFailure", "call ScenarioProbe.Place Bays/Bay1 1\nexpect active Bays/Bay1 true\n"
-             "call ScenarioProbe.Show Bays/Bay0\nexpect field ScenarioProbe.items[active] Bays/Bay0\n",
+        Case{"TheFirstActiveElementIsPicked", "call ScenarioProbe.Show Bays/Bay0\n"
+             "expect field ScenarioProbe.items[active] Bays/Bay0\n",
              Status::Passed, ""},
+        Case{"NoActiveElementIsAFailure", "call ScenarioProbe.Hide Bays/Bay1\nexpect active ScenarioProbe.items[active] true\n",
+             Status::Failed, "s.txt:2: expected ScenarioProbe.items[active] active, got none of the 2 objects of "
+             "ScenarioProbe.items is active"},
         Case{"APathBelowAReferenceMustExist", "expect active ScenarioProbe.items[1]/Nope true\n", Status::Failed,
              "s.txt:1: expected ScenarioProbe.items[1]/Nope active, got ScenarioProbe.items[1] refers to 'Bays/Bay1', "
              "which has nothing at 'Nope'"},
@@ -280,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PointerStepsQueueForTheNextFrame",
              "pointer down 10 10\nframes 2\npointer move 20 10\nframes 1\npointer up 20 10\nframes 2\n"
              "expect field ScenarioProbe.pointer BSME\n",
-             Status::Passed, ""}),
+             Status::Passed, ""}})),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Runner, AReferenceIsFollowedToItsObjectNotLookedUpByItsPath) {

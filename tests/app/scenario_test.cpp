@@ -15,6 +15,14 @@ std::string firstError(const std::string& text, int* line = nullptr) {
     return errors.front().message;
 }
 
+// A script that must parse without errors.
+Script parsed(const std::string& text) {
+    std::vector<ParseError> errors;
+    Script s = parseScenario(text, "s.txt", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+    return s;
+}
+
 struct BadLine {
     const char* line;
     const char* message;  // expected part of the message
@@ -142,8 +150,7 @@ TEST(Parser, ReportsEveryBadLineNotOnlyTheFirst) {
 }
 
 TEST(Parser, ReadsAWellFormedScript) {
-    std::vector<ParseError> errors;
-    Script s = parseScenario(
+    Script s = parsed(
         "start MainMenu\n"
         "  # indented comment\n"
         "wait 1.5   # trailing comment\n"
@@ -157,9 +164,7 @@ TEST(Parser, ReadsAWellFormedScript) {
         "pref set Name \"x\"\n"
         "pref set TotalCash -5\n"
         "expect field ScenarioProbe.name \"two words # not a comment\"\n"
-        "at MainMenu\n",
-        "s.txt", errors);
-    ASSERT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+        "at MainMenu\n");
     ASSERT_EQ(s.steps.size(), 13u);
     EXPECT_EQ(s.startScene, "MainMenu");
     EXPECT_EQ(s.steps[1].line, 3);
@@ -183,8 +188,7 @@ TEST(Parser, ReadsAWellFormedScript) {
 }
 
 TEST(Parser, ReadsTheNewSteps) {
-    std::vector<ParseError> errors;
-    Script s = parseScenario(
+    Script s = parsed(
         "at Gameplay_City with EnableParking 1 Name \"x\"\n"
         "expect pref TotalCash absent\n"
         "expect pref TotalCash +5\n"
@@ -192,9 +196,7 @@ TEST(Parser, ReadsTheNewSteps) {
         "expect ad _ShowBannerAd ignored\n"
         "expect no ad\n"
         "call ScenarioProbe.Place null 3\n"
-        "drag 0 0 10 0 0.25\n",
-        "s.txt", errors);
-    ASSERT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+        "drag 0 0 10 0 0.25\n");
     const auto& at = std::get<step::At>(s.steps[0].action);
     ASSERT_EQ(at.with.size(), 2u);
     EXPECT_EQ(at.with[0].key, "EnableParking");
@@ -223,10 +225,7 @@ TEST(Parser, ReadsTheNewSteps) {
 }
 
 TEST(Parser, SkipsAByteOrderMark) {
-    std::vector<ParseError> errors;
-    Script s = parseScenario("\xEF\xBB\xBF" "wait 1\n", "s.txt", errors);
-    EXPECT_TRUE(errors.empty()) << errors.front().message;
-    EXPECT_EQ(s.steps.size(), 1u);
+    EXPECT_EQ(parsed("\xEF\xBB\xBF" "wait 1\n").steps.size(), 1u);
 }
 
 TEST(Parser, MessagesAreOneLineAndShowAtMostAboutTwoHundredCharactersOfAToken) {

@@ -9,25 +9,14 @@
 #include <sstream>
 
 #include "app/cli.h"
+#include "app/cli_support.h"
 
 namespace carsim::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result cli(std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    int code = runCli(args, in, out, err);
-    return {code, out.str(), err.str()};
-}
-
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+using Result = CliResult;
 
 TEST(Tour, StartsAtEveryScene) {
     Result whole = cli({"--data", CARSIM_SOURCE_DATA_DIR, "tour"});

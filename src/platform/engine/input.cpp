@@ -91,23 +91,13 @@ void Input::queueMouse(Vec2 position, int button, bool down) {
     queue_.push_back(e);
 }
 
-void Input::queuePointerDown(Vec2 position) {
-    Event e;
-    e.kind = Event::PointerDown;
-    e.pos = position;
-    queue_.push_back(e);
-}
+void Input::queuePointerDown(Vec2 position) { queuePointer(Event::PointerDown, position); }
+void Input::queuePointerMove(Vec2 position) { queuePointer(Event::PointerMove, position); }
+void Input::queuePointerUp(Vec2 position) { queuePointer(Event::PointerUp, position); }
 
-void Input::queuePointerMove(Vec2 position) {
+void Input::queuePointer(Event::Kind kind, Vec2 position) {
     Event e;
-    e.kind = Event::PointerMove;
-    e.pos = position;
-    queue_.push_back(e);
-}
-
-void Input::queuePointerUp(Vec2 position) {
-    Event e;
-    e.kind = Event::PointerUp;
+    e.kind = kind;
     e.pos = position;
     queue_.push_back(e);
 }

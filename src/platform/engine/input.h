@@ -87,6 +87,7 @@ private:
     std::map<std::string, float, std::less<>> axes_;
     std::vector<Touch> touches_;
     std::vector<Event> queue_;
+    void queuePointer(Event::Kind kind, Vec2 position);
     void setMouseButton(int button, bool down);
     Touch* pointerTouch();
 
