@@ -9,16 +9,13 @@
 #include "missions/CashCollect_Trigger.h"
 #include "missions/DiamondCollect_Trigger.h"
 #include "missions/MissionTrigger.h"
+#include "missions/missions_test_world.h"
 #include "platform/engine/engine_test_support.h"
 
 namespace carsim {
 namespace {
 
-engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using missionstest::shippedData;
 
 void startGameplay(engine::Engine& e) {
     ASSERT_TRUE(e.scenes().loadNow("Gameplay"));
