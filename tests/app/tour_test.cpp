@@ -25,7 +25,7 @@ TEST(Tour, StartsAtEveryScene) {
     std::istringstream lines(whole.out);
     for (std::string l; std::getline(lines, l);)
         if (l.size() > 19 && l.compare(10, 9, "scene    ") == 0) scenes.insert(l.substr(19));
-    EXPECT_EQ(scenes, (std::set<std::string>{"Splash", "MainMenu", "Garage", "Gameplay", "Gameplay_City"}));
+    EXPECT_EQ(scenes, (std::set<std::string>{"Splash", "MainMenu", "Garage", "Gameplay", "Gameplay_City", "Gameplay_Stunts"}));
     for (const auto& scene : scenes) {
         Result r = cli({"--data", CARSIM_SOURCE_DATA_DIR, "tour", "--scene", scene});
         EXPECT_EQ(r.code, 0) << scene << ": " << r.err;
