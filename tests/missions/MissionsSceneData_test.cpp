@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/GameManifest.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "missions/CashCollect_Trigger.h"
 #include "missions/DiamondCollect_Trigger.h"
@@ -16,6 +17,7 @@ namespace {
 
 engine::EngineOptions shippedData() {
     engine::EngineOptions o;
+    o.game = carsim::gameManifest();
     o.dataDir = CARSIM_SOURCE_DATA_DIR;
     return o;
 }
