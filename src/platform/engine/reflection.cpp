@@ -174,11 +174,4 @@ void startRoutineOn(Component& c, Routine&& r) {
     if (c.classInfo().isBehaviour) static_cast<Behaviour&>(c).StartCoroutine(std::move(r));
 }
 
-void logUncaught(Component& c, std::string_view where, std::string_view what) {
-    std::string msg = "Exception in " + c.classInfo().name + "." + std::string(where);
-    if (c.gameObject()) msg += " on '" + c.gameObject()->path() + "'";
-    msg += ": " + std::string(what);
-    if (c.gameObject()) c.engine().log().error(std::move(msg));
-}
-
 }  // namespace engine

@@ -181,8 +181,6 @@ class StructBuilder;
 template <class E>
 struct EnumNames;
 
-void logUncaught(Component& c, std::string_view where, std::string_view what);
-
 }  // namespace engine
 
 #include "platform/engine/reflection_traits.h"

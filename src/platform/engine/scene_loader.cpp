@@ -217,7 +217,7 @@ public:
                 if (!failed_.contains(at)) errors_.push_back(at + ": required reference is missing");
             }
             std::vector<std::string> problems;
-            c->validate(problems);
+            guarded(*c, "validate", [&] { c->validate(problems); });
             for (auto& p : problems) errors_.push_back(file_ + ": " + go.path() + ": " + ci.name + "." + p);
         }
         for (const auto& ch : go.children()) check(*ch);
