@@ -21,15 +21,11 @@ std::string describe(const std::exception_ptr& e) {
 
 }  // namespace
 
-void logUncaught(Component& c, std::string_view hook, std::string_view what) {
-    std::string msg = "Exception in " + c.classInfo().name + "." + std::string(hook);
-    if (c.gameObject()) msg += " on '" + c.gameObject()->path() + "'";
-    msg += ": " + std::string(what);
-    if (c.gameObject()) c.engine().log().error(std::move(msg));
-}
-
 void logUncaught(Component& c, std::string_view hook, const std::exception_ptr& e) {
-    logUncaught(c, hook, describe(e));
+    // Without an object the component has no engine to log to; it is not in a scene and runs no hooks.
+    if (!c.gameObject()) return;
+    c.engine().log().error("Exception in " + c.classInfo().name + "." + std::string(hook) + " on '" +
+                           c.gameObject()->path() + "': " + describe(e));
 }
 
 void logUncaught(Log& log, std::string_view where, const std::exception_ptr& e) {
