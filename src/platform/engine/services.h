@@ -28,6 +28,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/asserts.h"
+
 namespace engine {
 
 class Engine;
@@ -60,6 +62,7 @@ public:
     template <class I, class Impl>
     Impl& provide(std::shared_ptr<Impl> backend) {
         static_assert(std::is_base_of_v<I, Impl>, "a backend must implement the interface it is provided for");
+        CARSIM_ASSERT(backend, "a null backend provided");
         Impl& ref = *backend;
         Service* hook = nullptr;
         if constexpr (std::is_polymorphic_v<Impl>) hook = dynamic_cast<Service*>(backend.get());
