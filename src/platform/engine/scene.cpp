@@ -42,6 +42,16 @@ std::unique_ptr<GameObject> Scene::detachRoot(GameObject* go) {
     return nullptr;
 }
 
+std::unique_ptr<GameObject> Scene::removeTemplate(GameObject* t) {
+    for (auto it = templates_.begin(); it != templates_.end(); ++it) {
+        if (it->get() != t) continue;
+        std::unique_ptr<GameObject> out = std::move(*it);
+        templates_.erase(it);
+        return out;
+    }
+    return nullptr;
+}
+
 GameObject* Scene::findTemplate(std::string_view name) const {
     for (const auto& t : templates_)
         if (t->name == name) return t.get();

@@ -106,7 +106,9 @@ TEST_P(LoaderErrors, NameTheFileTheObjectAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, LoaderErrors,
     ::testing::Values(
-        ErrorCase{"not json", R"({"objects": [)", "scenes/MainMenu.json: not valid JSON"},
+        ErrorCase{"not json", R"({"objects": [)",
+                  "scenes/MainMenu.json:1:14: not valid JSON: syntax error while parsing value - unexpected end of "
+                  "input; expected '[', '{', or a literal"},
         ErrorCase{"not an object", R"([1, 2])", "scenes/MainMenu.json: expected a JSON object with \"objects\""},
         ErrorCase{"no objects", R"({"scene": "MainMenu"})", "scenes/MainMenu.json: missing \"objects\""},
         ErrorCase{"unknown top-level key", R"({"objects": [], "lights": []})",
@@ -245,15 +247,21 @@ TEST_F(LoaderTest, OverrideWithoutATemplateComponentAddsOne) {
 }
 
 TEST_F(LoaderTest, AbsurdlyDeepNestingIsRefusedNotACrash) {
-    std::string text = R"({"objects": [)";
-    const int depth = 20000;
-    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
-    for (int i = 0; i < depth; ++i) text += "]}";
-    text += "]}";
-    auto scene = parse(text);
-    EXPECT_EQ(scene, nullptr);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("children nested more than 128 levels deep"), std::string::npos) << errors[0];
+    // Past the loader's limit on objects, and past the JSON reader's on values.
+    struct Case {
+        int depth;
+        const char* error;
+    };
+    for (Case c : {Case{200, "children nested more than 128 levels deep"}, Case{20000, "nested more than 1024 levels deep"}}) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < c.depth; ++i) text += R"({"name": "n", "children": [)";
+        for (int i = 0; i < c.depth; ++i) text += "]}";
+        text += "]}";
+        auto scene = parse(text);
+        EXPECT_EQ(scene, nullptr);
+        ASSERT_EQ(errors.size(), 1u) << c.depth;
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    }
 }
 
 TEST(TemplateLibrary, SharedTemplatesLoadFromTheDataDirectory) {
@@ -291,7 +299,7 @@ TEST(SceneLoaderFile, MissingFileIsAnError) {
     auto s = engine::SceneLoader(e).loadFile("Garage", "/nonexistent/Garage.json", errors);
     EXPECT_EQ(s, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "/nonexistent/Garage.json: cannot be read");
+    EXPECT_EQ(errors[0], "/nonexistent/Garage.json: cannot be read (no such file)");
 }
 
 }  // namespace loadertest

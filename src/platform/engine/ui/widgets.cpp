@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 
@@ -59,54 +62,76 @@ void Button::declare(Class<Button>& c) {
     c.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("Click", &Button::Click);
 }
 
-bool toOpArg(const OpInfo& op, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+bool toOpArg(const OpInfo& op, const DataScalar& v, const Scene* scene, OpArg& out, std::string& why) {
     auto fail = [&](const std::string& w) {
         why = "operation " + op.name + " takes " + std::string(argKindName(op.arg)) + ": " + w;
         return false;
     };
     switch (op.arg) {
     case ArgKind::None:
-        if (!v.is_null()) return fail("no argument expected");
+        if (!v.isNull()) return fail("no argument expected");
         out = std::monostate{};
         return true;
     case ArgKind::Bool:
-        if (!v.is_boolean()) return fail("expected true or false");
-        out = v.get<bool>();
+        if (!v.isBool()) return fail("expected true or false");
+        out = v.b;
         return true;
     case ArgKind::Int:
-        if (!v.is_number_integer()) return fail("expected an integer");
-        out = v.get<int>();
+        if (!v.isInt() || v.i < std::numeric_limits<int>::min() || v.i > std::numeric_limits<int>::max())
+            return fail("expected an integer");
+        out = static_cast<int>(v.i);
         return true;
     case ArgKind::Float:
-        if (!v.is_number()) return fail("expected a number");
-        out = v.get<float>();
+        if (!v.isNumber()) return fail("expected a number");
+        out = static_cast<float>(v.number());
         return true;
     case ArgKind::String:
-        if (!v.is_string()) return fail("expected a string");
-        out = v.get<std::string>();
+        if (!v.isString()) return fail("expected a string");
+        out = v.s;
         return true;
     case ArgKind::Enum: {
-        int x = -1;
-        if (v.is_string() && op.enumInfo) x = op.enumInfo->valueOf(v.get<std::string>());
-        else if (v.is_number_integer()) x = v.get<int>();
-        if (x < 0 || !op.enumInfo || x >= static_cast<int>(op.enumInfo->names.size()))
+        int64_t x = -1;
+        if (v.isString() && op.enumInfo) x = op.enumInfo->valueOf(v.s);
+        else if (v.isInt()) x = v.i;
+        if (x < 0 || !op.enumInfo || x >= static_cast<int64_t>(op.enumInfo->names.size()))
             return fail("expected a value of " + (op.enumInfo ? op.enumInfo->name : std::string("the enum")));
-        out = x;
+        out = static_cast<int>(x);
         return true;
     }
     case ArgKind::Object: {
-        if (v.is_null()) {
+        if (v.isNull()) {
             out = static_cast<GameObject*>(nullptr);
             return true;
         }
-        if (!v.is_string()) return fail("expected an object path");
-        GameObject* go = scene ? scene->find(v.get<std::string>()) : nullptr;
-        if (!go) return fail("no object at path '" + v.get<std::string>() + "'");
+        if (!v.isString()) return fail("expected an object path");
+        GameObject* go = scene ? scene->find(v.s) : nullptr;
+        if (!go) return fail("no object at path '" + shownText(v.s) + "'");
         out = go;
         return true;
     }
     }
     return fail("unsupported");
+}
+
+bool toOpArg(const OpInfo& op, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+    DataScalar x;
+    if (v.is_boolean()) {
+        x.kind = DataView::Kind::Bool;
+        x.b = v.get<bool>();
+    } else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX)) {
+        x.kind = DataView::Kind::Int;
+        x.i = v.get<int64_t>();
+    } else if (v.is_number()) {
+        x.kind = DataView::Kind::Number;
+        x.d = v.get<double>();
+    } else if (v.is_string()) {
+        x.kind = DataView::Kind::String;
+        x.s = v.get<std::string>();
+    } else if (!v.is_null()) {
+        why = "operation " + op.name + " takes " + std::string(argKindName(op.arg)) + ": expected a single value";
+        return false;
+    }
+    return toOpArg(op, x, scene, out, why);
 }
 
 bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& out, std::string& why) {

@@ -71,7 +71,7 @@ struct ButtonBinding {
     Ref<GameObject> target;
     std::string component;
     std::string op;
-    Json arg;
+    DataScalar arg;
 };
 
 class Button final : public Behaviour {
@@ -99,7 +99,9 @@ struct ResolvedCall {
     OpArg arg;
 };
 bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& out, std::string& why);
-// Converts a JSON value to an operation argument; object paths resolve in `scene`.
+// Converts a value to an operation argument; object paths resolve in `scene`.
+bool toOpArg(const OpInfo& op, const DataScalar& value, const Scene* scene, OpArg& out, std::string& why);
+// The same for a JSON value (a scenario's argument); an array or object is refused.
 bool toOpArg(const OpInfo& op, const Json& value, const Scene* scene, OpArg& out, std::string& why);
 
 }  // namespace engine
