@@ -2,7 +2,6 @@
 // frame, scene loading and Instantiate.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -202,12 +201,63 @@ std::string sceneText(int n) {
     return s + "]}";
 }
 
+// A whole load from text: parse, build, resolve, check. The counters split
+// it by phase (microseconds per load); destroying the scene is not timed.
 void BM_SceneLoad(benchmark::State& state) {
     engine::Engine e;
     std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::LoadPhases phases;
     for (auto _ : state) {
         std::vector<std::string> errors;
-        auto scene = engine::SceneLoader(e).parse("Gameplay", text, "Gameplay.json", errors);
+        auto scene = engine::SceneLoader(e).parse("Gameplay", text, "Gameplay.json", errors, &phases);
+        if (!scene) {
+            state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
+            break;
+        }
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    double n = static_cast<double>(state.iterations()) / 1e6;
+    state.counters["parse_us"] = phases.parse / n;
+    state.counters["build_us"] = phases.build / n;
+    state.counters["resolve_us"] = phases.resolve / n;
+    state.counters["check_us"] = phases.check / n;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SceneLoad)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The JSON phase alone: the text into a document, which is then dropped.
+void BM_SceneJsonParse(benchmark::State& state) {
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::DataSyntaxError error;
+    for (auto _ : state) {
+        engine::DataDocument doc;
+        if (!doc.parse(text, error)) {
+            state.SkipWithError(error.message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SceneJsonParse)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Everything after the JSON: objects, components, fields, references and
+// checks, from a document parsed once.
+void BM_SceneBuild(benchmark::State& state) {
+    engine::Engine e;
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::DataDocument doc;
+    engine::DataSyntaxError error;
+    if (!doc.parse(text, error)) {
+        state.SkipWithError(error.message.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<std::string> errors;
+        auto scene = engine::SceneLoader(e).build("Gameplay", doc, "Gameplay.json", errors);
         if (!scene) {
             state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
             break;
@@ -217,21 +267,8 @@ void BM_SceneLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SceneLoad)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-
-// For reference: parsing the same text into a JSON document and dropping it,
-// which BM_SceneLoad does before it builds anything.
-void BM_SceneJsonParse(benchmark::State& state) {
-    std::string text = sceneText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(BM_SceneJsonParse)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneBuild)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // A template of n objects (one root, groups of ten below it), each with a
 // behaviour whose references point into the template.

@@ -30,82 +30,82 @@ using Node = DataView::Node;
 // simdjson's own bound on nesting; the converter below recurses that deep at most.
 constexpr size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH;
 
+// Copies simdjson's tape (documented in its doc/tape.md: one 64-bit word per
+// value, type in the top byte, numbers in the following word, containers
+// pointing past their end) into our nodes in one linear pass.
 class Converter {
 public:
     Converter(std::vector<Node>& nodes, char* strings) : nodes_(nodes), out_(strings) {}
 
-    void value(simdjson::dom::element e) {
-        using T = simdjson::dom::element_type;
-        Node n{};
-        switch (e.type()) {
-        case T::ARRAY: {
-            size_t me = open(DataView::Kind::Array);
-            uint32_t count = 0;
-            for (simdjson::dom::element c : simdjson::dom::array(e)) {
-                value(c);
-                ++count;
+    void run(const simdjson::dom::document& doc) {
+        const uint64_t* tape = doc.tape.get();
+        const uint8_t* strings = doc.string_buf.get();
+        size_t end = static_cast<size_t>(tape[0] & simdjson::internal::JSON_VALUE_MASK);
+        struct Open {
+            size_t node;
+            uint32_t children;
+        };
+        std::vector<Open> open;
+        open.reserve(64);
+        for (size_t i = 1; i < end; ++i) {
+            uint64_t word = tape[i];
+            char type = static_cast<char>(word >> 56);
+            Node n{};
+            switch (type) {
+            case '{':
+            case '[':
+                if (!open.empty()) ++open.back().children;
+                n.kind = type == '{' ? DataView::Kind::Object : DataView::Kind::Array;
+                open.push_back({nodes_.size(), 0});
+                nodes_.push_back(n);
+                continue;
+            case '}':
+            case ']': {
+                Open o = open.back();
+                open.pop_back();
+                Node& c = nodes_[o.node];
+                c.count = c.kind == DataView::Kind::Object ? o.children / 2 : o.children;
+                c.span = static_cast<uint32_t>(nodes_.size() - o.node);
+                continue;
             }
-            close(me, count);
-            return;
-        }
-        case T::OBJECT: {
-            size_t me = open(DataView::Kind::Object);
-            uint32_t count = 0;
-            for (simdjson::dom::key_value_pair kv : simdjson::dom::object(e)) {
-                string(kv.key);
-                value(kv.value);
-                ++count;
+            case '"': {
+                const uint8_t* at = strings + (word & simdjson::internal::JSON_VALUE_MASK);
+                uint32_t len;
+                std::memcpy(&len, at, sizeof len);
+                std::memcpy(out_, at + sizeof len, len);
+                n.kind = DataView::Kind::String;
+                n.count = len;
+                n.s = out_;
+                out_ += len;
+                break;
             }
-            close(me, count);
-            return;
+            case 'l':
+                n.kind = DataView::Kind::Int;
+                n.i = static_cast<int64_t>(tape[++i]);
+                break;
+            case 'u':  // beyond int64: no field can hold it as an integer
+                n.kind = DataView::Kind::Number;
+                n.d = static_cast<double>(tape[++i]);
+                break;
+            case 'd':
+                n.kind = DataView::Kind::Number;
+                std::memcpy(&n.d, &tape[++i], sizeof n.d);
+                break;
+            case 't':
+            case 'f':
+                n.kind = DataView::Kind::Bool;
+                n.b = type == 't';
+                break;
+            default:
+                n.kind = DataView::Kind::Null;
+                break;
+            }
+            if (!open.empty()) ++open.back().children;
+            nodes_.push_back(n);
         }
-        case T::INT64:
-            n.kind = DataView::Kind::Int;
-            n.i = e.get_int64().value_unsafe();
-            break;
-        case T::UINT64:  // beyond int64: no field can hold it as an integer
-            n.kind = DataView::Kind::Number;
-            n.d = static_cast<double>(e.get_uint64().value_unsafe());
-            break;
-        case T::DOUBLE:
-            n.kind = DataView::Kind::Number;
-            n.d = e.get_double().value_unsafe();
-            break;
-        case T::STRING:
-            string(e.get_string().value_unsafe());
-            return;
-        case T::BOOL:
-            n.kind = DataView::Kind::Bool;
-            n.b = e.get_bool().value_unsafe();
-            break;
-        case T::NULL_VALUE:
-            n.kind = DataView::Kind::Null;
-            break;
-        }
-        nodes_.push_back(n);
     }
 
 private:
-    size_t open(DataView::Kind k) {
-        Node n{};
-        n.kind = k;
-        nodes_.push_back(n);
-        return nodes_.size() - 1;
-    }
-    void close(size_t me, uint32_t count) {
-        nodes_[me].count = count;
-        nodes_[me].span = static_cast<uint32_t>(nodes_.size() - me);
-    }
-    void string(std::string_view s) {
-        Node n{};
-        n.kind = DataView::Kind::String;
-        n.count = static_cast<uint32_t>(s.size());
-        std::memcpy(out_, s.data(), s.size());
-        n.s = out_;
-        out_ += s.size();
-        nodes_.push_back(n);
-    }
-
     std::vector<Node>& nodes_;
     char* out_;
 };
@@ -280,10 +280,11 @@ bool DataDocument::parse(std::string_view text, size_t capacity, DataSyntaxError
         describe(text, code, error);
         return false;
     }
-    // Unescaped strings are never longer than the text that holds them.
+    // Unescaped strings are never longer than the text that holds them, and
+    // a value takes two characters at the least.
     strings_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    nodes_.reserve(text.size() / 8 + 16);
-    Converter(nodes_, strings_.get()).value(root);
+    nodes_.reserve(text.size() / 4 + 16);
+    Converter(nodes_, strings_.get()).run(parser.doc);
     return true;
 }
 

@@ -110,18 +110,17 @@ struct ObjectKeys {
 
     // False for a key objects do not have; `twice` when it was given before.
     bool take(std::string_view key, DataView value, bool& twice) {
-        DataView* slot = key == "name"         ? &name
-                         : key == "active"     ? &active
-                         : key == "tag"        ? &tag
-                         : key == "layer"      ? &layer
-                         : key == "panel"      ? &panel
-                         : key == "position"   ? &position
-                         : key == "rotation"   ? &rotation
-                         : key == "scale"      ? &scale
-                         : key == "from"       ? &from
-                         : key == "components" ? &components
-                         : key == "children"   ? &children
-                                               : nullptr;
+        DataView* slot = nullptr;
+        // By length first: thousands of objects, each with a handful of keys.
+        switch (key.size()) {
+        case 3: slot = key == "tag" ? &tag : nullptr; break;
+        case 4: slot = key == "name" ? &name : key == "from" ? &from : nullptr; break;
+        case 5: slot = key == "layer" ? &layer : key == "panel" ? &panel : key == "scale" ? &scale : nullptr; break;
+        case 6: slot = key == "active" ? &active : nullptr; break;
+        case 8: slot = key == "position" ? &position : key == "rotation" ? &rotation : key == "children" ? &children : nullptr; break;
+        case 10: slot = key == "components" ? &components : nullptr; break;
+        default: break;
+        }
         if (!slot) return false;
         twice = slot->exists();
         if (!twice) *slot = value;
@@ -620,7 +619,11 @@ void Builder::readHeader(GameObject& go, const ObjectKeys& keys) {
 
 void Builder::readComponent(GameObject& go, DataView cj, size_t inherited, std::vector<Component*>& overridden) {
     field_.clear();
-    DataView typeValue = cj.isObject() ? cj.find("type") : DataView();
+    DataView typeValue, ov;
+    for (auto [key, value] : cj.members()) {
+        if (key.size() == 4 && key == "type") typeValue = value;
+        else if (key.size() == 8 && key == "override") ov = value;
+    }
     if (!typeValue.isString()) {
         error("each component needs a \"type\" string");
         return;
@@ -640,7 +643,7 @@ void Builder::readComponent(GameObject& go, DataView cj, size_t inherited, std::
     // second read of the same field would leave reference fix-ups aimed at
     // storage the first read made.
     Component* c = nullptr;
-    if (DataView ov = cj.find("override"); ov.exists()) {
+    if (ov.exists()) {
         if (!ov.isBool()) {
             field_.assign(ci->name).append(".override");
             error("expected true or false");
@@ -663,7 +666,7 @@ void Builder::readComponent(GameObject& go, DataView cj, size_t inherited, std::
     uint64_t seen = 0;
     std::vector<bool> seenMore;
     for (auto [key, value] : cj.members()) {
-        if (key == "type" || key == "override") continue;
+        if ((key.size() == 4 && key == "type") || (key.size() == 8 && key == "override")) continue;
         const FieldInfo* f = ci->field(key);
         field_.assign(ci->name).append(".").append(f ? std::string_view(f->name) : key);
         if (!f) {
