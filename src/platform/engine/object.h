@@ -76,6 +76,55 @@ private:
     ObjectId id_;
 };
 
+// Runtime-only state of a component (its place in the engine's lists, what it
+// is doing right now): a copy made by Instantiate starts from the initial
+// value instead of the original's, so that the component's copy constructor
+// can be defaulted and copy exactly what it declares.
+//   Fresh<bool> playing_;                 // false in every copy
+//   Fresh<uint32_t, 0xffffffffu> id_;     // an initial value of its own
+//   Fresh<std::map<std::string, bool>> m; // a class: it is one, starting empty
+// Only copying starts anew; assignment (a = b) assigns the value as usual.
+template <class T, auto... Initial>
+class Fresh {
+    static_assert(!std::is_class_v<T> && sizeof...(Initial) <= 1);
+
+public:
+    Fresh() = default;
+    Fresh(T v) : v_(v) {}
+    Fresh(const Fresh&) {}
+    Fresh& operator=(const Fresh& o) {
+        v_ = o.v_;
+        return *this;
+    }
+    Fresh& operator=(T v) {
+        v_ = v;
+        return *this;
+    }
+    operator T&() { return v_; }
+    operator const T&() const { return v_; }
+    T operator->() const
+        requires std::is_pointer_v<T>
+    {
+        return v_;
+    }
+
+private:
+    T v_ = T{Initial...};
+};
+
+template <class T>
+    requires std::is_class_v<T>
+class Fresh<T> : public T {
+public:
+    Fresh() = default;
+    Fresh(const Fresh&) : T() {}
+    Fresh& operator=(const Fresh& o) {
+        T::operator=(o);
+        return *this;
+    }
+    using T::operator=;
+};
+
 // Weak, typed reference. Reads as null once the target is destroyed.
 template <class T>
 class Ref {
