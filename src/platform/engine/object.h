@@ -4,10 +4,10 @@
 // table. A slot carries a generation that changes when its object dies, so a
 // `Ref<T>` taken earlier reads as null afterwards instead of dangling. This is
 // what makes a static `instance` of a component whose scene was unloaded read
-// as absent. Single-threaded: only the main thread creates or destroys objects.
+// as absent. Objects belong to the main thread; a background scene load may
+// create them (see BackgroundObjects) and hand them over.
 #pragma once
 
-#include <cstddef>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -123,6 +123,17 @@ public:
         return *this;
     }
     using T::operator=;
+};
+
+// While one lives, objects made on this thread are being built for the main
+// thread (a background scene load): they take ids the main thread never
+// hands out, and ids they free go back through the main thread.
+class BackgroundObjects {
+public:
+    BackgroundObjects();
+    ~BackgroundObjects();
+    BackgroundObjects(const BackgroundObjects&) = delete;
+    BackgroundObjects& operator=(const BackgroundObjects&) = delete;
 };
 
 // Weak, typed reference. Reads as null once the target is destroyed.

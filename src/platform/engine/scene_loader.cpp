@@ -801,7 +801,10 @@ std::unique_ptr<Scene> SceneLoader::loadFile(std::string_view sceneName, const s
         errors.push_back(file.string() + ": " + why);
         return nullptr;
     }
-    if (phases) phases->read += secondsSince(t);
+    if (phases) {
+        phases->read += secondsSince(t);
+        phases->reached(0.1f);  // shares of a typical load, so progress moves with the work
+    }
     return parse(sceneName, text, file.string(), errors, phases);
 }
 
@@ -815,7 +818,10 @@ std::unique_ptr<Scene> SceneLoader::parse(std::string_view sceneName, const std:
         errors.push_back(syntaxError(file, syntax));
         return nullptr;
     }
-    if (phases) phases->parse += secondsSince(t);
+    if (phases) {
+        phases->parse += secondsSince(t);
+        phases->reached(0.35f);
+    }
     return build(sceneName, doc, file, errors, phases);
 }
 
@@ -865,12 +871,18 @@ std::unique_ptr<Scene> SceneLoader::build(std::string_view sceneName, const Data
     } else {
         errors.push_back(file + ": missing \"objects\"");
     }
-    if (phases) phases->build += secondsSince(t);
+    if (phases) {
+        phases->build += secondsSince(t);
+        phases->reached(0.8f);
+    }
     std::vector<const GameObject*> roots;
     roots.reserve(scene->roots().size());
     for (const auto& r : scene->roots()) roots.push_back(r.get());
     builder.resolve(roots);
-    if (phases) phases->resolve += secondsSince(t);
+    if (phases) {
+        phases->resolve += secondsSince(t);
+        phases->reached(0.95f);
+    }
     for (const GameObject* r : roots) builder.check(*r);
     builder.reportUnavailable();
     if (phases) phases->check += secondsSince(t);

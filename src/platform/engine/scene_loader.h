@@ -21,6 +21,7 @@
 // and so is one that would make more than kMaxTemplateObjects objects.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,13 +38,19 @@ namespace engine {
 
 class Engine;
 
-// Where the time of one load went, in seconds (benchmarks report the split).
+// Where the time of one load went, in seconds (benchmarks report the split),
+// and, when `progress` is set, how much of it is done (0..1) as it goes.
 struct LoadPhases {
     double read = 0;     // the file into memory
     double parse = 0;    // JSON into a document
     double build = 0;    // objects, components and fields
     double resolve = 0;  // references
     double check = 0;    // required fields and each component's own checks
+    std::atomic<float>* progress = nullptr;
+
+    void reached(float fraction) const {
+        if (progress) progress->store(fraction, std::memory_order_relaxed);
+    }
 };
 
 class SceneLoader {
