@@ -2,6 +2,7 @@
 // frame, scene loading and Instantiate.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>
@@ -244,6 +245,18 @@ void BM_SceneJsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneJsonParse)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
+// The yardstick of the old loader: the same text into an nlohmann document,
+// which the loader built its scenes from until simdjson took over.
+void BM_SceneJsonParseNlohmann(benchmark::State& state) {
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto doc = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SceneJsonParseNlohmann)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
 // Everything after the JSON: objects, components, fields, references and
 // checks, from a document parsed once.
 void BM_SceneBuild(benchmark::State& state) {
@@ -312,6 +325,22 @@ void BM_Instantiate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Instantiate)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The copy alone, without placing it in the scene and waking it: the rest
+// of BM_Instantiate is the copy's Awake and OnEnable.
+void BM_InstantiateCopy(benchmark::State& state) {
+    engine::Engine e;
+    auto tmpl = bigTemplate(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<engine::GameObject> copy = engine::cloneTree(*tmpl);
+        benchmark::DoNotOptimize(copy.get());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InstantiateCopy)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace enginebench
 

@@ -80,6 +80,7 @@ ClassInfo& newClassInfo(const char* name, const ClassInfo* base) {
         info.fields = base->fields;
         info.ops = base->ops;
         info.hasRefs = base->hasRefs;
+        info.refFields = base->refFields;
         info.isBehaviour = base->isBehaviour;
     }
     ClassRegistry::get().add(&info);

@@ -198,6 +198,7 @@ public:
     std::vector<FieldInfo> fields;  // base fields first
     std::vector<OpInfo> ops;
     bool hasRefs = false;
+    std::vector<const FieldAccess*> refFields;  // the fields that hold references, for Instantiate's remap
 
     std::unique_ptr<Component> (*create)() = nullptr;
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;

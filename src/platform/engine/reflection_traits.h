@@ -425,6 +425,7 @@ public:
         F C::*mc = m;
         info_.fields.push_back({name, FieldTraits<F>::type(), std::make_shared<MemberAccess<C, F>>(mc)});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
+        if (FieldTraits<F>::hasRefs) info_.refFields.push_back(info_.fields.back().access.get());
         return *this;
     }
 

@@ -36,14 +36,21 @@ void mark(const Object& original, Object& copy, uint32_t epoch) {
     m.cloneCopy_ = &copy;
 }
 
+// A copy's component that holds references, to remap once the copy is whole.
+struct WithRefs {
+    Component* copy;
+    const ClassInfo* cls;
+};
+
 // Gives `dst` copies of the components and children of `src`.
-void fillCopy(const GameObject& src, GameObject& dst, uint32_t epoch, std::vector<Component*>& withRefs) {
+void fillCopy(const GameObject& src, GameObject& dst, uint32_t epoch, std::vector<WithRefs>& withRefs) {
     mark(src, dst, epoch);
     mark(src.transform(), dst.transform(), epoch);
     for (const auto& c : src.components()) {
-        std::unique_ptr<Component> copy = c->classInfo().clone(*c);
+        const ClassInfo& cls = c->classInfo();
+        std::unique_ptr<Component> copy = cls.clone(*c);
         mark(*c, *copy, epoch);
-        if (copy->classInfo().hasRefs) withRefs.push_back(copy.get());
+        if (cls.hasRefs) withRefs.push_back({copy.get(), &cls});
         dst.addComponent(std::move(copy));
     }
     for (const auto& ch : src.children()) {
@@ -55,21 +62,26 @@ void fillCopy(const GameObject& src, GameObject& dst, uint32_t epoch, std::vecto
 
 // References are remapped once the whole copy exists: one may point at a
 // part copied after its owner.
-void remapCopies(const std::vector<Component*>& withRefs, uint32_t epoch) {
+void remapCopies(const std::vector<WithRefs>& withRefs, uint32_t epoch) {
     RemapContext ctx{epoch};
-    for (Component* c : withRefs)
-        for (const FieldInfo& f : c->classInfo().fields)
-            if (f.access->hasRefs()) f.access->remap(c, ctx);
+    for (const WithRefs& w : withRefs)
+        for (const FieldAccess* f : w.cls->refFields) f->remap(w.copy, ctx);
+}
+
+// Copies one tree into `dst` (whose header is set) under the clone lock.
+void copyLocked(const GameObject& src, GameObject& dst) {
+    std::lock_guard lock(cloneMutex());
+    uint32_t epoch = nextCloneEpoch();
+    thread_local std::vector<WithRefs> withRefs;  // kept: Instantiate runs often
+    withRefs.clear();
+    fillCopy(src, dst, epoch, withRefs);
+    remapCopies(withRefs, epoch);
 }
 
 // Makes `dst`, an object being read, a copy of `tmpl` under its own name.
 void copyInto(const GameObject& tmpl, GameObject& dst) {
-    std::lock_guard lock(cloneMutex());
-    uint32_t epoch = nextCloneEpoch();
-    std::vector<Component*> withRefs;
     dst.copyHeaderFrom(tmpl);
-    fillCopy(tmpl, dst, epoch, withRefs);
-    remapCopies(withRefs, epoch);
+    copyLocked(tmpl, dst);
 }
 
 uint64_t countObjects(const GameObject& go) {
@@ -81,12 +93,8 @@ uint64_t countObjects(const GameObject& go) {
 }  // namespace
 
 std::unique_ptr<GameObject> cloneTree(const GameObject& original) {
-    std::lock_guard lock(cloneMutex());
-    uint32_t epoch = nextCloneEpoch();
-    std::vector<Component*> withRefs;
     std::unique_ptr<GameObject> root = original.copyHeader();
-    fillCopy(original, *root, epoch, withRefs);
-    remapCopies(withRefs, epoch);
+    copyLocked(original, *root);
     return root;
 }
 
