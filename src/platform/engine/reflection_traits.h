@@ -314,7 +314,7 @@ public:
     explicit StructBuilder(StructInfo& info) : info_(info) {}
     template <class F>
     StructBuilder& field(const char* name, F S::*m) {
-        info_.fields.push_back({name, FieldTraits<F>::type(), std::make_shared<MemberAccess<S, F>>(m)});
+        info_.fields.push_back({name, FieldTraits<F>::type(), new MemberAccess<S, F>(m)});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
         return *this;
     }
@@ -423,9 +423,9 @@ public:
     Class& field(const char* name, F B::*m) {
         static_assert(std::is_base_of_v<B, C>, "field of another class");
         F C::*mc = m;
-        info_.fields.push_back({name, FieldTraits<F>::type(), std::make_shared<MemberAccess<C, F>>(mc)});
+        info_.fields.push_back({name, FieldTraits<F>::type(), new MemberAccess<C, F>(mc)});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
-        if (FieldTraits<F>::hasRefs) info_.refFields.push_back(info_.fields.back().access.get());
+        if (FieldTraits<F>::hasRefs) info_.refFields.push_back(info_.fields.back().access);
         return *this;
     }
 
