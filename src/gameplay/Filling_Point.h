@@ -34,8 +34,11 @@ private:
     // starts with the first one in, resets when the last one leaves, and
     // grows once per physics step however many are inside. A copy starts
     // with nobody inside.
-    engine::Fresh<int> playerCollidersInside_;
-    engine::Fresh<double, -1.0> lastStepFilled_;
+    struct Inside {
+        int playerColliders = 0;
+        double lastStepFilled = -1.0;
+    };
+    engine::Fresh<Inside> inside_;
 };
 
 }  // namespace carsim

@@ -81,8 +81,10 @@ private:
 // value instead of the original's, so that the component's copy constructor
 // can be defaulted and copy exactly what it declares.
 //   Fresh<bool> playing_;                 // false in every copy
-//   Fresh<uint32_t, 0xffffffffu> id_;     // an initial value of its own
+//   Fresh<uint32_t, 0xffffffffu> id_;     // an initial value of its own (integers, pointers, enums)
 //   Fresh<std::map<std::string, bool>> m; // a class: it is one, starting empty
+//   struct Run { double since = -1; };    // any other initial value: a struct's
+//   Fresh<Run> run_;
 // Only copying starts anew; assignment (a = b) assigns the value as usual.
 template <class T, auto... Initial>
 class Fresh {

@@ -87,6 +87,11 @@ ClassInfo& newClassInfo(const char* name, const ClassInfo* base) {
     return info;
 }
 
+const FieldAccess* keepAccess(std::unique_ptr<FieldAccess> a) {
+    static std::deque<std::unique_ptr<FieldAccess>> storage;
+    return storage.emplace_back(std::move(a)).get();
+}
+
 const FieldType* internType(FieldType t) {
     static std::deque<FieldType> storage;
     return &storage.emplace_back(std::move(t));

@@ -157,7 +157,7 @@ public:
 struct FieldInfo {
     std::string name;
     const FieldType* type = nullptr;
-    const FieldAccess* access = nullptr;  // made once, at registration, and kept for the run
+    const FieldAccess* access = nullptr;  // made once, at registration (keepAccess), and kept for the run
     bool required = false;  // a reference the component cannot work without; validation insists on it
 };
 

@@ -17,6 +17,7 @@ Component* findComponent(GameObject* go, const ClassInfo& cls);
 // How a reference to `go` is written: "@Name" for a template, else its path.
 void writeObjectRef(const GameObject* go, DataWriter& out);
 const FieldType* internType(FieldType t);  // keeps field types alive and shared
+const FieldAccess* keepAccess(std::unique_ptr<FieldAccess> a);  // keeps a field's accessor for the run
 
 // Each trait: type(), read(v, data, ctx), write(v, out), hasRefs, remap(v, ctx)
 // and unset(v) (true for what a required field may not be).
@@ -314,7 +315,7 @@ public:
     explicit StructBuilder(StructInfo& info) : info_(info) {}
     template <class F>
     StructBuilder& field(const char* name, F S::*m) {
-        info_.fields.push_back({name, FieldTraits<F>::type(), new MemberAccess<S, F>(m)});
+        info_.fields.push_back({name, FieldTraits<F>::type(), keepAccess(std::make_unique<MemberAccess<S, F>>(m))});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
         return *this;
     }
@@ -423,7 +424,7 @@ public:
     Class& field(const char* name, F B::*m) {
         static_assert(std::is_base_of_v<B, C>, "field of another class");
         F C::*mc = m;
-        info_.fields.push_back({name, FieldTraits<F>::type(), new MemberAccess<C, F>(mc)});
+        info_.fields.push_back({name, FieldTraits<F>::type(), keepAccess(std::make_unique<MemberAccess<C, F>>(mc))});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
         if (FieldTraits<F>::hasRefs) info_.refFields.push_back(info_.fields.back().access);
         return *this;

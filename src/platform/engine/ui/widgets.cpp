@@ -24,7 +24,7 @@ void Image::declare(Class<Image>& c) {
 void Image::setFillAmount(float f) { fillAmount_ = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
 
 void Image::validate(std::vector<std::string>& problems) const {
-    if (fillAmount_ < 0.0f || fillAmount_ > 1.0f) problems.push_back("fillAmount: outside 0..1");
+    if (fillAmount_ < 0.0f || fillAmount_ > 1.0f) problems.emplace_back("fillAmount: outside 0..1");
 }
 
 void Slider::declare(Class<Slider>& c) {
@@ -47,8 +47,8 @@ void Slider::setRange(float lo, float hi) {
 }
 
 void Slider::validate(std::vector<std::string>& problems) const {
-    if (min_ > max_) problems.push_back("minValue: greater than maxValue");
-    else if (value_ < min_ || value_ > max_) problems.push_back("value: outside minValue..maxValue");
+    if (min_ > max_) problems.emplace_back("minValue: greater than maxValue");
+    else if (value_ < min_ || value_ > max_) problems.emplace_back("value: outside minValue..maxValue");
 }
 
 void ButtonBinding::declare(StructBuilder<ButtonBinding>& s) {
