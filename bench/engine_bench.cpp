@@ -204,13 +204,12 @@ std::string sceneText(int n) {
 
 // A whole load from text: parse, build, resolve, check. The counters split
 // it by phase (microseconds per load); destroying the scene is not timed.
-void BM_SceneLoad(benchmark::State& state) {
-    engine::Engine e;
-    std::string text = sceneText(static_cast<int>(state.range(0)));
-    engine::LoadPhases phases;
+// Times `load` (which makes a scene into `errors`), not the scene's destruction.
+template <class Load>
+void timeLoads(benchmark::State& state, Load&& load) {
     for (auto _ : state) {
         std::vector<std::string> errors;
-        auto scene = engine::SceneLoader(e).parse("Gameplay", text, "Gameplay.json", errors, &phases);
+        std::unique_ptr<engine::Scene> scene = load(errors);
         if (!scene) {
             state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
             break;
@@ -219,6 +218,15 @@ void BM_SceneLoad(benchmark::State& state) {
         scene.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+    engine::Engine e;
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::LoadPhases phases;
+    timeLoads(state, [&](std::vector<std::string>& errors) {
+        return engine::SceneLoader(e).parse("Gameplay", text, "Gameplay.json", errors, &phases);
+    });
     double n = static_cast<double>(state.iterations()) / 1e6;
     state.counters["parse_us"] = phases.parse / n;
     state.counters["build_us"] = phases.build / n;
@@ -268,17 +276,9 @@ void BM_SceneBuild(benchmark::State& state) {
         state.SkipWithError(error.message.c_str());
         return;
     }
-    for (auto _ : state) {
-        std::vector<std::string> errors;
-        auto scene = engine::SceneLoader(e).build("Gameplay", doc, "Gameplay.json", errors);
-        if (!scene) {
-            state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
-            break;
-        }
-        state.PauseTiming();
-        scene.reset();
-        state.ResumeTiming();
-    }
+    timeLoads(state, [&](std::vector<std::string>& errors) {
+        return engine::SceneLoader(e).build("Gameplay", doc, "Gameplay.json", errors);
+    });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SceneBuild)->Arg(2000)->Unit(benchmark::kMicrosecond);

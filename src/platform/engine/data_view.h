@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -30,8 +31,9 @@ struct DataNode {
     };
 };
 
-class DataElements;
-class DataMembers;
+struct DataMember;
+template <class Item>
+class DataRange;
 
 // One value of a parsed document. A view: valid while its DataDocument lives.
 // A default-constructed view is a missing value (a key that is not there).
@@ -63,9 +65,9 @@ public:
     uint32_t size() const { return isArray() || isObject() ? n_->count : 0; }
 
     // for (DataView e : v.elements()); empty unless an array.
-    DataElements elements() const;
+    DataRange<DataView> elements() const;
     // for (auto [key, value] : v.members()); empty unless an object.
-    DataMembers members() const;
+    DataRange<DataMember> members() const;
 
     // The first member named `key`; missing when there is none (or not an object).
     DataView find(std::string_view key) const;
@@ -90,14 +92,22 @@ struct DataMember {
     DataView value;
 };
 
-class DataElements {
+// The elements of an array (Item = DataView) or the members of an object
+// (Item = DataMember), in document order.
+template <class Item>
+class DataRange {
+    static constexpr bool kMembers = std::is_same_v<Item, DataMember>;
+
 public:
     class Iterator {
     public:
         Iterator(const DataNode* p, uint32_t left) : p_(p), left_(left) {}
-        DataView operator*() const { return DataView(p_); }
+        Item operator*() const {
+            if constexpr (kMembers) return {std::string_view(p_->s, p_->count), DataView(p_ + 1)};
+            else return DataView(p_);
+        }
         Iterator& operator++() {
-            p_ = DataView::skip(p_);
+            p_ = DataView::skip(kMembers ? p_ + 1 : p_);  // a member is its key, then its value
             --left_;
             return *this;
         }
@@ -107,7 +117,7 @@ public:
         const DataNode* p_;
         uint32_t left_;
     };
-    DataElements(const DataNode* first, uint32_t n) : first_(first), n_(n) {}
+    DataRange(const DataNode* first, uint32_t n) : first_(first), n_(n) {}
     Iterator begin() const { return {first_, n_}; }
     Iterator end() const { return {nullptr, 0}; }
 
@@ -116,37 +126,11 @@ private:
     uint32_t n_;
 };
 
-class DataMembers {
-public:
-    class Iterator {
-    public:
-        Iterator(const DataNode* p, uint32_t left) : p_(p), left_(left) {}
-        DataMember operator*() const { return {std::string_view(p_->s, p_->count), DataView(p_ + 1)}; }
-        Iterator& operator++() {
-            p_ = DataView::skip(p_ + 1);
-            --left_;
-            return *this;
-        }
-        bool operator!=(const Iterator& o) const { return left_ != o.left_; }
-
-    private:
-        const DataNode* p_;
-        uint32_t left_;
-    };
-    DataMembers(const DataNode* first, uint32_t n) : first_(first), n_(n) {}
-    Iterator begin() const { return {first_, n_}; }
-    Iterator end() const { return {nullptr, 0}; }
-
-private:
-    const DataNode* first_;
-    uint32_t n_;
-};
-
-inline DataElements DataView::elements() const {
-    return isArray() ? DataElements(n_ + 1, n_->count) : DataElements(nullptr, 0);
+inline DataRange<DataView> DataView::elements() const {
+    return isArray() ? DataRange<DataView>(n_ + 1, n_->count) : DataRange<DataView>(nullptr, 0);
 }
-inline DataMembers DataView::members() const {
-    return isObject() ? DataMembers(n_ + 1, n_->count) : DataMembers(nullptr, 0);
+inline DataRange<DataMember> DataView::members() const {
+    return isObject() ? DataRange<DataMember>(n_ + 1, n_->count) : DataRange<DataMember>(nullptr, 0);
 }
 
 // Where and why a text is not valid JSON.
