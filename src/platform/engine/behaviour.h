@@ -51,6 +51,7 @@ public:
 
     // Checks made after a scene file is loaded and its references resolved
     // (e.g. that a button's operation exists). Problems are reported, not thrown.
+    // May run on a background loading thread: it reads the component's own data only.
     virtual void validate(std::vector<std::string>& problems) const { (void)problems; }
 
 protected:

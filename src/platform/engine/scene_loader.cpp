@@ -405,10 +405,6 @@ public:
         return l;
     }
 
-    struct Result {
-        const GameObject* root;
-        uint64_t objects;
-    };
     // The built templates with their sizes, and the names that failed.
     template <class F, class G>
     void results(F&& built, G&& failed) const {

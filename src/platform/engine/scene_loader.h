@@ -94,7 +94,6 @@ public:
     Scene& holder() { return *holder_; }
 
 private:
-    friend class TemplateBuild;
     Engine& engine_;
     std::unique_ptr<Scene> holder_;
     std::unordered_map<const GameObject*, uint64_t> counts_;
