@@ -202,12 +202,14 @@ std::string sceneText(int n) {
     return s + "]}";
 }
 
-void BM_SceneLoad(benchmark::State& state) {
-    engine::Engine e;
-    std::string text = sceneText(static_cast<int>(state.range(0)));
+// A whole load from text: parse, build, resolve, check. The counters split
+// it by phase (microseconds per load); destroying the scene is not timed.
+// Times `load` (which makes a scene into `errors`), not the scene's destruction.
+template <class Load>
+void timeLoads(benchmark::State& state, Load&& load) {
     for (auto _ : state) {
         std::vector<std::string> errors;
-        auto scene = engine::SceneLoader(e).parse("Gameplay", text, "Gameplay.json", errors);
+        std::unique_ptr<engine::Scene> scene = load(errors);
         if (!scene) {
             state.SkipWithError(errors.empty() ? "no scene" : errors.front().c_str());
             break;
@@ -216,14 +218,44 @@ void BM_SceneLoad(benchmark::State& state) {
         scene.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_SceneLoad(benchmark::State& state) {
+    engine::Engine e;
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::LoadPhases phases;
+    timeLoads(state, [&](std::vector<std::string>& errors) {
+        return engine::SceneLoader(e).parse("Gameplay", text, "Gameplay.json", errors, &phases);
+    });
+    double n = static_cast<double>(state.iterations()) / 1e6;
+    state.counters["parse_us"] = phases.parse / n;
+    state.counters["build_us"] = phases.build / n;
+    state.counters["resolve_us"] = phases.resolve / n;
+    state.counters["check_us"] = phases.check / n;
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_SceneLoad)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// For reference: parsing the same text into a JSON document and dropping it,
-// which BM_SceneLoad does before it builds anything.
+// The JSON phase alone: the text into a document, which is then dropped.
 void BM_SceneJsonParse(benchmark::State& state) {
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::DataSyntaxError error;
+    for (auto _ : state) {
+        engine::DataDocument doc;
+        if (!doc.parse(text, error)) {
+            state.SkipWithError(error.message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SceneJsonParse)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of the old loader: the same text into an nlohmann document,
+// which the loader built its scenes from until simdjson took over.
+void BM_SceneJsonParseNlohmann(benchmark::State& state) {
     std::string text = sceneText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto doc = nlohmann::json::parse(text, nullptr, false);
@@ -231,7 +263,25 @@ void BM_SceneJsonParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_SceneJsonParse)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneJsonParseNlohmann)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// Everything after the JSON: objects, components, fields, references and
+// checks, from a document parsed once.
+void BM_SceneBuild(benchmark::State& state) {
+    engine::Engine e;
+    std::string text = sceneText(static_cast<int>(state.range(0)));
+    engine::DataDocument doc;
+    engine::DataSyntaxError error;
+    if (!doc.parse(text, error)) {
+        state.SkipWithError(error.message.c_str());
+        return;
+    }
+    timeLoads(state, [&](std::vector<std::string>& errors) {
+        return engine::SceneLoader(e).build("Gameplay", doc, "Gameplay.json", errors);
+    });
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneBuild)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // A template of n objects (one root, groups of ten below it), each with a
 // behaviour whose references point into the template.
@@ -275,6 +325,22 @@ void BM_Instantiate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Instantiate)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The copy alone, without placing it in the scene and waking it: the rest
+// of BM_Instantiate is the copy's Awake and OnEnable.
+void BM_InstantiateCopy(benchmark::State& state) {
+    engine::Engine e;
+    auto tmpl = bigTemplate(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<engine::GameObject> copy = engine::cloneTree(*tmpl);
+        benchmark::DoNotOptimize(copy.get());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InstantiateCopy)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace enginebench
 

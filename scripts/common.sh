@@ -1,7 +1,8 @@
 # Sourced by the scripts: the repository root and the CMake preset helpers.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# JOBS=<n> caps the parallel jobs (a shared machine); the default is every core.
-jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+# CARSIM_JOBS sets the number of parallel jobs (a shared machine); by default
+# every core, as far as memory allows.
+jobs="${CARSIM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # A sanitizer build of the larger test files takes about 2 GB per compiler,
 # so the jobs also follow the memory that is free.
 mem_gb="$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 4)"

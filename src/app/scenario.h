@@ -53,6 +53,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/reflection.h"

@@ -42,7 +42,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
     std::vector<std::string> errors;
 
     fs::path assets = o.dataDir / "assets.json";
-    if (fs::exists(assets, ec)) e.assets().load(assets, errors);
+    e.assets().load(assets, errors);  // a missing one is named too
 
     fs::path templates = o.dataDir / "templates";
     size_t templateFiles = 0;

@@ -68,6 +68,8 @@ engine::Routine LoadingManager::LoadNewScene(std::string sceneName) {
         if (engine::Slider* bar = sliderBar.get()) bar->setValue(std::clamp(op->progress() / 0.9f, 0.0f, 1.0f));
         co_await engine::NextFrame{};
     }
+    // A file that did not load (logged by the platform): the current scene goes on.
+    if (op->failed()) backToIdle();
 }
 
 void LoadingManager::backToIdle() {

@@ -148,7 +148,7 @@ public:
 
 private:
     // A negative stored total is logged once per scene, not every frame.
-    bool warnedCash_ = false, warnedDiamond_ = false;
+    engine::Fresh<bool> warnedCash_, warnedDiamond_;
     // Run once, in this order, when the scene starts.
     void InstantiateVehicle();
     void StartFunctionCall();

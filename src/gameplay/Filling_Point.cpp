@@ -31,7 +31,7 @@ void showRing(Gameplay_Handler& gameplay, bool on) {
 
 void Filling_Point::OnTriggerEnter(engine::Collider& other) {
     if (!isPlayer(other)) return;
-    if (playerCollidersInside_++ > 0) return;
+    if (inside_.playerColliders++ > 0) return;
     instance = this;
     Gameplay_Handler* gameplay = Gameplay_Handler::instance.get();
     if (!gameplay) return;
@@ -44,7 +44,7 @@ void Filling_Point::OnTriggerEnter(engine::Collider& other) {
 
 void Filling_Point::OnTriggerExit(engine::Collider& other) {
     if (!isPlayer(other)) return;
-    if (playerCollidersInside_ > 0 && --playerCollidersInside_ > 0) return;
+    if (inside_.playerColliders > 0 && --inside_.playerColliders > 0) return;
     Gameplay_Handler* gameplay = Gameplay_Handler::instance.get();
     if (!gameplay) return;
     // Leaving before the ring is full loses the progress.
@@ -58,8 +58,8 @@ void Filling_Point::OnTriggerExit(engine::Collider& other) {
 void Filling_Point::OnTriggerStay(engine::Collider& other) {
     if (!isPlayer(other)) return;
     const double step = engine().time().fixedTime();
-    if (step == lastStepFilled_) return;
-    lastStepFilled_ = step;
+    if (step == inside_.lastStepFilled) return;
+    inside_.lastStepFilled = step;
     Gameplay_Handler* gameplay = Gameplay_Handler::instance.get();
     if (!gameplay) return;
     engine::Image* ring = gameplay->FillingImage.get();

@@ -13,8 +13,7 @@ class Filling_Point : public engine::Behaviour {
 public:
     static void declare(engine::Class<Filling_Point>& c);
     Filling_Point() = default;
-    // A copy starts with nobody inside.
-    Filling_Point(const Filling_Point& o) : Behaviour(o) {}
+    Filling_Point(const Filling_Point&) = default;
 
     // The station the player entered last (null before any, or once unloaded).
     static engine::Ref<Filling_Point> instance;
@@ -33,9 +32,13 @@ private:
 
     // The player vehicle has several colliders tagged "Player": the ring
     // starts with the first one in, resets when the last one leaves, and
-    // grows once per physics step however many are inside.
-    int playerCollidersInside_ = 0;
-    double lastStepFilled_ = -1.0;
+    // grows once per physics step however many are inside. A copy starts
+    // with nobody inside.
+    struct Inside {
+        int playerColliders = 0;
+        double lastStepFilled = -1.0;
+    };
+    engine::Fresh<Inside> inside_;
 };
 
 }  // namespace carsim

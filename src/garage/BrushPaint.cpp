@@ -198,11 +198,11 @@ float BrushPaint::stampSize() const {
 }
 
 void BrushPaint::validate(std::vector<std::string>& problems) const {
-    if (brush.empty()) problems.push_back("brush: the brush needs at least one sticker texture");
+    if (brush.empty()) problems.emplace_back("brush: the brush needs at least one sticker texture");
     for (size_t i = 0; i < brush.size(); ++i)
         if (!brush[i]) problems.push_back(fmt::format("brush[{}]: no sticker texture", i));
-    if (!Brush) problems.push_back("Brush: the brush object (with its Projector) is not set");
-    else if (!Brush->GetComponent<engine::Projector>()) problems.push_back("Brush: the brush object has no Projector");
+    if (!Brush) problems.emplace_back("Brush: the brush object (with its Projector) is not set");
+    else if (!Brush->GetComponent<engine::Projector>()) problems.emplace_back("Brush: the brush object has no Projector");
 }
 
 }  // namespace carsim

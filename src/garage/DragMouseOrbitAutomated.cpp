@@ -104,8 +104,8 @@ void DragMouseOrbitAutomated::FixedUpdate() {
 }
 
 void DragMouseOrbitAutomated::validate(std::vector<std::string>& problems) const {
-    if (distanceMin > distanceMax) problems.push_back("distanceMin: must not be above distanceMax");
-    if (yMinLimit > yMaxLimit) problems.push_back("yMinLimit: must not be above yMaxLimit");
+    if (distanceMin > distanceMax) problems.emplace_back("distanceMin: must not be above distanceMax");
+    if (yMinLimit > yMaxLimit) problems.emplace_back("yMinLimit: must not be above yMaxLimit");
 }
 
 }  // namespace carsim

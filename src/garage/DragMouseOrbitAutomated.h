@@ -58,16 +58,14 @@ private:
     // physics step: the first step of its frame, or the next step after a
     // frame that had none (frames and steps do not pair up, and reading the
     // button's "went down" in every step would lose some and double others).
+    // A copy starts with none.
     struct PendingPointer {
-        PendingPointer() = default;
-        PendingPointer(const PendingPointer&) {}
-        PendingPointer& operator=(const PendingPointer&) = delete;
         bool down = false, up = false;
         bool downOverUI = false, upOverUI = false;
         uint64_t takenFrame = UINT64_MAX;  // the frame whose press and release are taken
     };
     void takePointer();
-    PendingPointer pending_;
+    engine::Fresh<PendingPointer> pending_;
 };
 
 }  // namespace carsim

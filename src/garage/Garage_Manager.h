@@ -285,7 +285,7 @@ private:
     bool previewedRimOwned(const PlayerVehicle_Settings& p) const;
 
     // A negative stored total is logged once per scene, not on every refresh.
-    bool warnedCash_ = false, warnedDiamond_ = false;
+    engine::Fresh<bool> warnedCash_, warnedDiamond_;
 };
 
 }  // namespace carsim

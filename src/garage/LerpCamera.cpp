@@ -63,7 +63,7 @@ const engine::Ref<engine::Transform>* LerpCamera::viewpoint(int32_t index) const
 }
 
 void LerpCamera::validate(std::vector<std::string>& problems) const {
-    if (!Camera) problems.push_back("Camera: the transform to move is not set");
+    if (!Camera) problems.emplace_back("Camera: the transform to move is not set");
     for (int32_t i = 0; i < kViewpoints; ++i)
         if (!*viewpoint(i)) problems.push_back("viewpoint " + std::to_string(i) + " is not set");
 }

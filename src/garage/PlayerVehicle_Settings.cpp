@@ -411,9 +411,9 @@ void PlayerVehicle_Settings::applyStoredColours() {
 
 void PlayerVehicle_Settings::validate(std::vector<std::string>& problems) const {
     if (!sameLength({&Rims_FL, &Rims_FR, &Rims_RL, &Rims_RR}))
-        problems.push_back("Rims_FL/FR/RL/RR: the four rim lists must have the same length");
+        problems.emplace_back("Rims_FL/FR/RL/RR: the four rim lists must have the same length");
     if (!sameLength({&Tire_FL, &Tire_FR, &Tire_RL, &Tire_RR}))
-        problems.push_back("Tire_FL/FR/RL/RR: the four tire lists must have the same length");
+        problems.emplace_back("Tire_FL/FR/RL/RR: the four tire lists must have the same length");
     if (!parseColorString(initialColorValue))
         problems.push_back("initialColorValue: '" + initialColorValue +
                            "' is not a colour string (RRGGBB or RRGGBBAA)");

@@ -2,7 +2,8 @@
 // than one collider (body and cabin) and each reports its own enter and
 // leave, so a volume that acted on every report would act once per
 // collider. Colliders are grouped by their rigid body; one without a body
-// counts alone.
+// counts alone. Runtime state: a component holds it as
+// engine::Fresh<BodiesInside>, so a copied volume starts empty.
 #pragma once
 
 #include <vector>
@@ -17,11 +18,6 @@ namespace carsim {
 
 class BodiesInside {
 public:
-    BodiesInside() = default;
-    // Runtime state: a copied volume starts empty.
-    BodiesInside(const BodiesInside&) {}
-    BodiesInside& operator=(const BodiesInside&) { return *this; }
-
     // True when `other` is the first collider of its body to enter.
     bool enter(const engine::Collider& other);
     // True when `other` was the last collider of its body inside.

@@ -34,7 +34,7 @@ private:
     engine::Routine delay();
     // Free roam: the same timing, the gameplay controller's panel.
     engine::Routine freeRoamDelay();
-    BodiesInside inside_;  // one finish per vehicle entry, not one per collider
+    engine::Fresh<BodiesInside> inside_;  // one finish per vehicle entry, not one per collider
 };
 
 }  // namespace carsim

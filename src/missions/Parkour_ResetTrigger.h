@@ -24,7 +24,7 @@ public:
 private:
     // Once per vehicle: the cabin dropping in after the body, while the
     // restart's loading screen runs, must not freeze the game again.
-    BodiesInside inside_;
+    engine::Fresh<BodiesInside> inside_;
 };
 
 }  // namespace carsim

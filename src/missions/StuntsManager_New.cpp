@@ -1,5 +1,6 @@
 #include "missions/StuntsManager_New.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/AudioPause.h"
@@ -63,7 +64,7 @@ void StuntsManager_New::Start() {
                 i = 0;
             }
         }
-        played_.index = i;
+        played_ = i;
         // One course at a time: another left on in the scene data would make a second vehicle.
         for (int k = 0; k < count; ++k)
             if (k != i) setActive(Missions[static_cast<size_t>(k)], false);
@@ -117,7 +118,7 @@ void StuntsManager_New::NextBtn() {
     showInterstitial(e);
     const int count = static_cast<int>(Missions.size());
     // From the course actually played, so a stored choice out of range moves on from course 0.
-    const int played = played_.index < 0 ? 0 : played_.index;
+    const int played = std::max(0, static_cast<int>(played_));
     e.prefs().SetInt(keys::SelectedStuntMission, count > 0 ? (played + 1) % count : 0);
     loadScene(e, "Gameplay_Stunts");
 }

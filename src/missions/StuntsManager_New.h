@@ -55,18 +55,13 @@ public:
     // The index into Missions of the course being played: the stored choice,
     // or course 0 when that is not one of Missions; -1 before the scene
     // starts or when there is no course.
-    int playedCourse() const { return played_.index; }
+    int playedCourse() const { return played_; }
 
     void Awake() override;
     void Start() override;
 
 private:
-    struct Played {
-        Played() = default;
-        Played(const Played&) {}
-        Played& operator=(const Played&) { return *this; }
-        int index = -1;
-    } played_;
+    engine::Fresh<int, -1> played_;
 };
 
 }  // namespace carsim

@@ -22,7 +22,7 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
 private:
-    BodiesInside inside_;  // the jingle starts and stops once per vehicle
+    engine::Fresh<BodiesInside> inside_;  // the jingle starts and stops once per vehicle
 };
 
 }  // namespace carsim

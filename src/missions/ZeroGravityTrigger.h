@@ -26,7 +26,7 @@ public:
 private:
     // Gravity comes back only when the whole vehicle is out, not when its
     // cabin leaves before its body.
-    BodiesInside inside_;
+    engine::Fresh<BodiesInside> inside_;
 };
 
 }  // namespace carsim

@@ -56,6 +56,7 @@ protected:
         fs::create_directories(dir_ / "data" / "templates");
         for (const auto& name : gameScenes()) writeScene(name, R"([{"name": "Canvas"}])");
         write("data/templates/shared.json", R"({"templates": [{"name": "Crate"}]})");
+        write("data/assets.json", "{}");
         // Nothing in these scenes leaves the splash: the road from launch stops there.
         write("data/tour.txt", "at Splash\nwait 0.5\npref set TotalCash 10\nat MainMenu\nexpect scene MainMenu\n");
     }
@@ -207,7 +208,7 @@ TEST_F(Cli, ValidatePrintsEveryError) {
     EXPECT_TRUE(contains(r.out, "Garage.json: B: Text.text: expected a string")) << r.out;
     EXPECT_TRUE(contains(r.out, "Options.json: 'Options' is not one of the game's scenes")) << r.out;
     EXPECT_TRUE(contains(r.out, "no file for scene 'Gameplay_Stunts'")) << r.out;
-    EXPECT_TRUE(contains(r.out, "broken.json: expected a JSON object")) << r.out;
+    EXPECT_TRUE(contains(r.out, "broken.json:1:2: not valid JSON")) << r.out;
     EXPECT_TRUE(contains(r.out, "tour.txt:1: expected: wait SECONDS")) << r.out;
     EXPECT_TRUE(contains(r.out, "6 errors")) << r.out;
 }

@@ -191,6 +191,17 @@ TEST_P(LoadingManagerUnknownScene, ReturnsToIdleAndTheSceneGoesOn) {
 // "Game" is the decal demo's scene, not part of the game yet.
 INSTANTIATE_TEST_SUITE_P(LoadingManager, LoadingManagerUnknownScene, ::testing::Values("Bogus", "", "Game", "../Garage"));
 
+TEST_F(LoadingManagerTest, AFileThatFailsInTheBackgroundReturnsToIdle) {
+    data.scene("Garage", R"({"scene": "Garage", "objects": [{"name": "Car", "components": [{"type": "Nope"}]}]})");
+    boot();
+    lm->LoadScene("Garage");
+    e->runFrames(frames(5.0) + frames(0.5) + 2);
+    EXPECT_TRUE(enginetest::loggedErrorContaining(*e, "Garage.json: Car: unknown component 'Nope'"));
+    EXPECT_EQ(scene(), "Gameplay");
+    EXPECT_FALSE(panel()->activeSelf());
+    EXPECT_FALSE(lm->loading);
+}
+
 TEST_F(LoadingManagerTest, AnUnknownNameGivenTwiceDoesNotTryAgainWhenTheSecondWaitEnds) {
     boot();
     lm->LoadScene("Bogus");

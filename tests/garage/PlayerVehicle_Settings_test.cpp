@@ -666,12 +666,12 @@ const std::filesystem::path kData = CARSIM_SOURCE_DATA_DIR;
 class PlayerVehicleTemplates : public ::testing::Test {
 protected:
     engine::Engine e;
-    engine::Scene holder{e, "(vehicles)"};
+    engine::Scene& holder = e.templates().holder();
     std::vector<std::string> errors;
 
     void SetUp() override {
         e.assets().load(kData / "assets.json", errors);
-        engine::SceneLoader(e).loadTemplates(holder, kData / "templates" / "vehicles.json", errors);
+        e.templates().loadDirectory(kData / "templates", errors);
     }
     std::vector<GameObject*> vehicles() const {
         std::vector<GameObject*> out;

@@ -15,10 +15,10 @@ void DecalSurface::declare(engine::Class<DecalSurface>& c) {
 
 void DecalSurface::validate(std::vector<std::string>& problems) const {
     if (!(size.x > 0 && size.y > 0 && size.z > 0) || !std::isfinite(size.x + size.y + size.z))
-        problems.push_back("size: every side of the painted box must be a positive number");
-    if (resolution < 16 || resolution > 4096) problems.push_back("resolution: must be 16 to 4096 texels");
+        problems.emplace_back("size: every side of the painted box must be a positive number");
+    if (resolution < 16 || resolution > 4096) problems.emplace_back("resolution: must be 16 to 4096 texels");
     if (gameObject() && !GetComponent<engine::Renderer>())
-        problems.push_back("a decal surface needs a Renderer on the same object");
+        problems.emplace_back("a decal surface needs a Renderer on the same object");
 }
 
 }  // namespace decal

@@ -36,13 +36,11 @@ private:
     // these are painted in place; any other texture the material shows
     // (a shared asset, a texture saved for restore, another body's paint) is
     // copied first, so painting never changes what another object shows.
+    // A copied body paints into textures of its own.
     struct Canvases {
-        Canvases() = default;
-        Canvases(const Canvases&) {}  // a copied body paints into textures of its own
-        Canvases& operator=(const Canvases&) = delete;
         std::map<std::string, engine::Texture*, std::less<>> byProperty;
     };
-    Canvases canvases_;
+    engine::Fresh<Canvases> canvases_;
 };
 
 }  // namespace decal

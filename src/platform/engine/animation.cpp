@@ -29,8 +29,10 @@ void ParticleSystem::declare(Class<ParticleSystem>& c) {
 void Renderer::declare(Class<Renderer>& c) { c.field("sharedMaterial", &Renderer::sharedMaterial); }
 
 Material* Renderer::material() {
-    if (!instance_ && sharedMaterial) instance_ = &engine().assets().cloneMaterial(*sharedMaterial);
-    return instance_ ? instance_ : sharedMaterial;
+    // A material assigned since the instance was made gets an instance of its own.
+    if (sharedMaterial && sharedMaterial != instance_)
+        instance_ = sharedMaterial = &engine().assets().cloneMaterial(*sharedMaterial);
+    return sharedMaterial;
 }
 
 void Camera::declare(Class<Camera>& c) { c.field("fieldOfView", &Camera::fieldOfView); }

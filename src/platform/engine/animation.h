@@ -35,7 +35,7 @@ class ParticleSystem final : public Behaviour {
 public:
     static void declare(Class<ParticleSystem>& c);
     ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem& o) : Behaviour(o), playOnAwake(o.playOnAwake), material(o.material) {}
+    ParticleSystem(const ParticleSystem&) = default;
 
     bool playOnAwake = true;
     Material* material = nullptr;  // the renderer's material
@@ -50,7 +50,7 @@ protected:
     }
 
 private:
-    bool playing_ = false;
+    Fresh<bool> playing_;
 };
 
 // Draws its object with a material (a body, a wheel, a sign).
@@ -60,22 +60,23 @@ class Renderer final : public Behaviour {
 public:
     static void declare(Class<Renderer>& c);
     Renderer() = default;
-    // A copy draws with what the original draws with now, and makes its own
-    // instance on first use: it never shares the original's instance.
-    Renderer(const Renderer& o) : Behaviour(o), sharedMaterial(o.instance_ ? o.instance_ : o.sharedMaterial) {}
+    Renderer(const Renderer&) = default;
+    // Once the renderer has its own instance, this is that instance: a copy
+    // draws with what the original draws with now.
     Material* sharedMaterial = nullptr;
-    // This renderer's own copy of its material, made on first use.
+    // This renderer's own copy of its material, made on first use. A copy of
+    // the renderer makes its own again: it never shares the original's.
     Material* material();
     // Draws with `m` from now on; a copy the renderer held is dropped.
     void setMaterial(Material* m) {
         sharedMaterial = m;
         instance_ = nullptr;
     }
-    // What it draws with now, without making a copy.
-    const Material* currentMaterial() const { return instance_ ? instance_ : sharedMaterial; }
+    // What it draws with now, without making a copy (its instance, once made, is sharedMaterial).
+    const Material* currentMaterial() const { return sharedMaterial; }
 
 private:
-    Material* instance_ = nullptr;
+    Fresh<Material*> instance_;
 };
 
 class Camera final : public Behaviour {

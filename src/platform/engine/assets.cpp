@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/engine/data_view.h"
 #include "platform/engine/texture_io.h"
 
 namespace engine {
@@ -13,33 +11,32 @@ namespace {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-bool parseColor(const nlohmann::json& j, Color& out) {
-    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        float v[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            v[i] = j[i].get<float>();
-        }
-        out = {v[0], v[1], v[2], v[3]};
-        return true;
+bool parseColor(DataView j, Color& out) {
+    if (!j.isArray() || (j.size() != 3 && j.size() != 4)) return false;
+    float v[4] = {1, 1, 1, 1};
+    int i = 0;
+    for (DataView e : j.elements()) {
+        if (!e.isNumber()) return false;
+        v[i++] = static_cast<float>(e.asNumber());
     }
-    return false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
 }
 
 // A texture drawn as an image file beside the assets file: a relative path
 // that stays inside the data directory.
-void loadTextureFile(Texture& t, const nlohmann::json& v, const std::filesystem::path& dir, const std::string& f,
+void loadTextureFile(Texture& t, DataView v, const std::filesystem::path& dir, const std::string& f,
                      std::vector<std::string>& errors) {
-    const std::string where = f + ": textures." + t.name + ".file: ";
-    if (!v.is_string() || v.get<std::string>().empty()) {
+    const std::string where = f + ": textures." + shownText(t.name, 80) + ".file: ";
+    if (!v.isString() || v.asString().empty()) {
         errors.push_back(where + "expected a file name");
         return;
     }
-    const std::filesystem::path rel(v.get<std::string>());
+    const std::filesystem::path rel(v.asString());
     bool inside = rel.is_relative() && !rel.has_root_name();
     for (const auto& part : rel) inside = inside && part != "..";
     if (!inside) {
-        errors.push_back(where + "'" + rel.string() + "' must be a relative path inside the data directory");
+        errors.push_back(where + "'" + shownText(rel.string()) + "' must be a relative path inside the data directory");
         return;
     }
     std::string why;
@@ -100,125 +97,125 @@ void* AssetLibrary::byKind(std::string_view kind, std::string_view name) const {
 }
 
 AudioClip& AssetLibrary::addClip(std::string name, float length) {
-    return clips_.emplace_back(AudioClip{std::move(name), std::max(0.0f, length)});
+    return add(clips_, AudioClip{std::move(name), std::max(0.0f, length)});
 }
 
-Sprite& AssetLibrary::addSprite(std::string name) {
-    Sprite& s = sprites_.emplace_back();
-    s.name = std::move(name);
-    return s;
-}
+Sprite& AssetLibrary::addSprite(std::string name) { return add(sprites_, Sprite{std::move(name)}); }
 
 Sprite& AssetLibrary::spriteOf(Texture& texture, float pixelsPerUnit) {
-    for (auto& s : sprites_)
-        if (s.texture == &texture && s.pixelsPerUnit == pixelsPerUnit) return s;
-    Sprite& s = addSprite(texture.name);
-    s.texture = &texture;
-    s.pixelsPerUnit = pixelsPerUnit;
-    return s;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& s : sprites_.items)
+            if (s.texture == &texture && s.pixelsPerUnit == pixelsPerUnit) return s;
+    }
+    return add(sprites_, Sprite{texture.name, &texture, pixelsPerUnit});
 }
 
 Texture& AssetLibrary::addTexture(std::string name, int w, int h, Color fill) {
-    Texture& t = textures_.emplace_back();
+    Texture t;
     t.name = std::move(name);
     t.resize(w, h, fill);
-    return t;
+    return add(textures_, std::move(t));
 }
 
 Material& AssetLibrary::addMaterial(std::string name) {
-    Material& m = materials_.emplace_back();
+    Material m;
     m.name = std::move(name);
-    return m;
+    return add(materials_, std::move(m));
 }
 
 Material& AssetLibrary::cloneMaterial(const Material& m) {
-    Material& c = materials_.emplace_back(m);
+    Material c = m;
     c.name = m.name + " (Instance)";
-    return c;
+    return add(materials_, std::move(c));
 }
 
 void AssetLibrary::load(const std::filesystem::path& file, std::vector<std::string>& errors) {
-    std::ifstream in(file);
-    if (!in) {
-        errors.push_back(file.string() + ": cannot be read");
-        return;
-    }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
     std::string f = file.string();
-    if (j.is_discarded() || !j.is_object()) {
-        errors.push_back(f + ": not a JSON object");
+    std::string text, why;
+    DataDocument doc;
+    DataSyntaxError syntax;
+    if (!readDataFile(f, text, why)) {
+        errors.push_back(f + ": " + why);
+        brokenFile_ = f;
         return;
     }
-    auto section = [&](const char* key) -> const nlohmann::json* {
-        auto it = j.find(key);
-        if (it == j.end()) return nullptr;
-        if (!it->is_object()) {
-            errors.push_back(f + ": " + key + ": expected an object of name → settings");
-            return nullptr;
-        }
-        return &*it;
-    };
-    if (auto* s = section("clips")) {
-        for (auto it = s->begin(); it != s->end(); ++it) {
-            const auto& v = it.value();
-            float len = 1.0f;
-            if (v.is_object() && v.contains("length") && v["length"].is_number()) len = v["length"].get<float>();
-            else if (v.is_number()) len = v.get<float>();
-            else errors.push_back(f + ": clips." + it.key() + ": expected {\"length\": seconds}");
-            if (!std::isfinite(len) || len < 0) {
-                errors.push_back(f + ": clips." + it.key() + ": length must be a non-negative number");
-                len = 0;
-            }
-            addClip(it.key(), len);
-        }
+    if (!doc.parse(text, syntax)) {
+        errors.push_back(syntax.line ? f + ":" + std::to_string(syntax.line) + ":" + std::to_string(syntax.column) +
+                                           ": not valid JSON: " + syntax.message
+                                     : f + ": not valid JSON: " + syntax.message);
+        brokenFile_ = f;
+        return;
     }
-    if (auto it = j.find("sprites"); it != j.end()) {
-        if (!it->is_array()) errors.push_back(f + ": sprites: expected an array of names");
+    DataView j = doc.root();
+    if (!j.isObject()) {
+        errors.push_back(f + ": not a JSON object");
+        brokenFile_ = f;
+        return;
+    }
+    auto section = [&](const char* key) -> DataView {
+        DataView v = j.find(key);
+        if (v.exists() && !v.isObject()) {
+            errors.push_back(f + ": " + key + ": expected an object of name → settings");
+            return {};
+        }
+        return v;
+    };
+    auto named = [](std::string_view key) { return shownText(key, 80); };
+    for (auto [key, v] : section("clips").members()) {
+        float len = 1.0f;
+        if (DataView l = v.find("length"); l.isNumber()) len = static_cast<float>(l.asNumber());
+        else if (v.isNumber()) len = static_cast<float>(v.asNumber());
+        else errors.push_back(f + ": clips." + named(key) + ": expected {\"length\": seconds}");
+        if (!std::isfinite(len) || len < 0) {
+            errors.push_back(f + ": clips." + named(key) + ": length must be a non-negative number");
+            len = 0;
+        }
+        addClip(std::string(key), len);
+    }
+    if (DataView sprites = j.find("sprites"); sprites.exists()) {
+        if (!sprites.isArray()) errors.push_back(f + ": sprites: expected an array of names");
         else
-            for (const auto& n : *it) {
-                if (n.is_string()) addSprite(n.get<std::string>());
+            for (DataView n : sprites.elements()) {
+                if (n.isString()) addSprite(std::string(n.asString()));
                 else errors.push_back(f + ": sprites: expected names (strings)");
             }
     }
-    if (auto* s = section("textures")) {
-        for (auto it = s->begin(); it != s->end(); ++it) {
-            const auto& v = it.value();
-            int w = 4, h = 4;
-            Color fill = Color::white();
-            if (v.is_object()) {
-                if (v.contains("width") && v["width"].is_number_integer()) w = v["width"].get<int>();
-                if (v.contains("height") && v["height"].is_number_integer()) h = v["height"].get<int>();
-                if (v.contains("fill") && !parseColor(v["fill"], fill))
-                    errors.push_back(f + ": textures." + it.key() + ".fill: expected [r, g, b, a]");
-            }
-            if (w <= 0 || h <= 0 || w > 4096 || h > 4096) {
-                errors.push_back(f + ": textures." + it.key() + ": size must be 1..4096");
-                w = h = 1;
-            }
-            Texture& t = addTexture(it.key(), w, h, fill);
-            if (v.is_object() && v.contains("file")) loadTextureFile(t, v["file"], file.parent_path(), f, errors);
+    for (auto [key, v] : section("textures").members()) {
+        int64_t w = 4, h = 4;
+        Color fill = Color::white();
+        if (v.isObject()) {
+            if (DataView x = v.find("width"); x.isInt()) w = x.asInt();
+            if (DataView x = v.find("height"); x.isInt()) h = x.asInt();
+            if (DataView x = v.find("fill"); x.exists() && !parseColor(x, fill))
+                errors.push_back(f + ": textures." + named(key) + ".fill: expected [r, g, b, a]");
         }
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096) {
+            errors.push_back(f + ": textures." + named(key) + ": size must be 1..4096");
+            w = h = 1;
+        }
+        Texture& t = addTexture(std::string(key), static_cast<int>(w), static_cast<int>(h), fill);
+        if (DataView x = v.find("file"); x.exists()) loadTextureFile(t, x, file.parent_path(), f, errors);
     }
-    if (auto* s = section("materials")) {
-        for (auto it = s->begin(); it != s->end(); ++it) {
-            const auto& v = it.value();
-            Material& m = addMaterial(it.key());
-            if (!v.is_object()) continue;
-            if (v.contains("color") && !parseColor(v["color"], m.color))
-                errors.push_back(f + ": materials." + it.key() + ".color: expected [r, g, b, a]");
-            if (auto t = v.find("textures"); t != v.end() && t->is_object())
-                for (auto tt = t->begin(); tt != t->end(); ++tt) {
-                    Texture* tex = tt->is_string() ? texture(tt->get<std::string>()) : nullptr;
-                    if (!tex) errors.push_back(f + ": materials." + it.key() + ".textures." + tt.key() + ": unknown texture");
-                    m.textures[tt.key()] = tex;
-                }
-            if (auto c = v.find("colors"); c != v.end() && c->is_object())
-                for (auto cc = c->begin(); cc != c->end(); ++cc) {
-                    Color col;
-                    if (!parseColor(*cc, col)) errors.push_back(f + ": materials." + it.key() + ".colors." + cc.key() + ": expected [r, g, b, a]");
-                    m.colors[cc.key()] = col;
-                }
-        }
+    for (auto [key, v] : section("materials").members()) {
+        Material& m = addMaterial(std::string(key));
+        if (!v.isObject()) continue;
+        if (DataView c = v.find("color"); c.exists() && !parseColor(c, m.color))
+            errors.push_back(f + ": materials." + named(key) + ".color: expected [r, g, b, a]");
+        if (DataView t = v.find("textures"); t.isObject())
+            for (auto [prop, tv] : t.members()) {
+                Texture* tex = tv.isString() ? texture(tv.asString()) : nullptr;
+                if (!tex)
+                    errors.push_back(f + ": materials." + named(key) + ".textures." + named(prop) + ": unknown texture");
+                m.textures[std::string(prop)] = tex;
+            }
+        if (DataView c = v.find("colors"); c.isObject())
+            for (auto [prop, cv] : c.members()) {
+                Color col;
+                if (!parseColor(cv, col))
+                    errors.push_back(f + ": materials." + named(key) + ".colors." + named(prop) + ": expected [r, g, b, a]");
+                m.colors[std::string(prop)] = col;
+            }
     }
 }
 

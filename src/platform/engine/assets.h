@@ -7,7 +7,9 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -58,10 +60,15 @@ struct Material {
     Texture* mainTexture() const { return GetTexture("_MainTex"); }
 };
 
+// Lookups and additions may come from a background load and the main thread
+// at once: both are locked. An asset, once made, stays where it is.
 class AssetLibrary {
 public:
-    // Reads an assets file; errors are appended as "file: where: what".
+    // Reads an assets file; errors are appended as "file: where: what". A file
+    // that cannot be read or is not JSON gives one error and is brokenFile().
     void load(const std::filesystem::path& file, std::vector<std::string>& errors);
+    // The assets file that did not load (so every name in it is unknown), or "".
+    const std::string& brokenFile() const { return brokenFile_; }
 
     AudioClip* clip(std::string_view name) const { return find(clips_, name); }
     Sprite* sprite(std::string_view name) const { return find(sprites_, name); }
@@ -79,16 +86,35 @@ public:
     Material& cloneMaterial(const Material& m);
 
 private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Assets of one kind, and the first of each name.
     template <class T>
-    static T* find(const std::deque<T>& v, std::string_view name) {
-        for (const auto& x : v)
-            if (x.name == name) return const_cast<T*>(&x);
-        return nullptr;
+    struct Shelf {
+        std::deque<T> items;
+        std::unordered_map<std::string, T*, NameHash, std::equal_to<>> byName;
+    };
+    template <class T>
+    T* find(const Shelf<T>& shelf, std::string_view name) const {
+        std::lock_guard lock(mutex_);
+        auto it = shelf.byName.find(name);
+        return it == shelf.byName.end() ? nullptr : it->second;
     }
-    std::deque<AudioClip> clips_;
-    std::deque<Sprite> sprites_;
-    std::deque<Texture> textures_;
-    std::deque<Material> materials_;
+    template <class T>
+    T& add(Shelf<T>& shelf, T item) {
+        std::lock_guard lock(mutex_);
+        T& t = shelf.items.emplace_back(std::move(item));
+        shelf.byName.emplace(t.name, &t);
+        return t;
+    }
+    mutable std::mutex mutex_;
+    Shelf<AudioClip> clips_;
+    Shelf<Sprite> sprites_;
+    Shelf<Texture> textures_;
+    Shelf<Material> materials_;
+    std::string brokenFile_;
 };
 
 }  // namespace engine

@@ -18,8 +18,7 @@ class AudioSource final : public Behaviour {
 public:
     static void declare(Class<AudioSource>& c);
     AudioSource() = default;
-    AudioSource(const AudioSource& o)
-        : Behaviour(o), clip(o.clip), volume(o.volume), mute(o.mute), loop(o.loop), playOnAwake(o.playOnAwake) {}
+    AudioSource(const AudioSource&) = default;
 
     AudioClip* clip = nullptr;
     float volume = 1.0f;
@@ -44,11 +43,11 @@ protected:
     void becameDead() override;
 
 private:
-    bool playing_ = false;
-    bool paused_ = false;
-    float time_ = 0;
-    int playCount_ = 0;
-    std::vector<float> oneShots_;  // seconds left of each one-shot
+    Fresh<bool> playing_;
+    Fresh<bool> paused_;
+    Fresh<float> time_;
+    Fresh<int> playCount_;
+    Fresh<std::vector<float>> oneShots_;  // seconds left of each one-shot
 };
 
 class Engine;

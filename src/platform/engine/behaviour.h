@@ -20,7 +20,8 @@ class Transform;
 struct Collision;
 
 // Anything attached to a scene object. Components are copied by Instantiate
-// through their copy constructors; engine bookkeeping is reset in the copy.
+// through their copy constructors, which are defaulted: engine bookkeeping
+// is Fresh<> and starts anew in the copy.
 class Component : public Object {
 public:
     using Super = void;
@@ -28,7 +29,7 @@ public:
     virtual const ClassInfo& classInfo() const = 0;
 
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component&) = default;
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -50,6 +51,7 @@ public:
 
     // Checks made after a scene file is loaded and its references resolved
     // (e.g. that a button's operation exists). Problems are reported, not thrown.
+    // May run on a background loading thread: it reads the component's own data only.
     virtual void validate(std::vector<std::string>& problems) const { (void)problems; }
 
 protected:
@@ -61,9 +63,9 @@ private:
     friend class GameObject;
     friend class Lifecycle;
     friend class Behaviour;
-    GameObject* go_ = nullptr;
+    Fresh<GameObject*> go_;
     bool enabled_ = true;
-    bool live_ = false;
+    Fresh<bool> live_;
 };
 
 // A component with game code: lifecycle messages, per-frame hooks, physics
@@ -75,7 +77,7 @@ public:
     const ClassInfo& classInfo() const override { return staticClass(); }
 
     Behaviour() = default;
-    Behaviour(const Behaviour& o) : Component(o) {}
+    Behaviour(const Behaviour&) = default;
     ~Behaviour() override = default;
 
     // Lifecycle. Awake once, when the object is first active; OnEnable each
@@ -119,11 +121,16 @@ private:
     friend class Lifecycle;
     friend class DispatchList;
     friend class RoutineScheduler;
-    int32_t routines_ = 0;  // running routines, so deactivation can skip the scheduler
-    bool awoken_ = false;
-    bool started_ = false;
-    bool startQueued_ = false;
-    int32_t dispatchSlot_[3] = {-1, -1, -1};
+    struct DispatchSlots {
+        int32_t slot[3] = {-1, -1, -1};  // index in the Update, FixedUpdate, LateUpdate lists
+        int32_t& operator[](size_t i) { return slot[i]; }
+        int32_t operator[](size_t i) const { return slot[i]; }
+    };
+    Fresh<int32_t> routines_;  // running routines, so deactivation can skip the scheduler
+    Fresh<bool> awoken_;
+    Fresh<bool> started_;
+    Fresh<bool> startQueued_;
+    Fresh<DispatchSlots> dispatchSlot_;
 };
 
 // Runs a hook over a bucket of one class, non-virtually (`C::Update()`: the

@@ -36,8 +36,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     physics_ = std::make_unique<PhysicsSystem>(*this);
     if (!options_.dataDir.empty()) {
         std::vector<std::string> errors;
-        auto assetsFile = options_.dataDir / "assets.json";
-        if (std::filesystem::exists(assetsFile)) assets_->load(assetsFile, errors);
+        // A missing file is an error too: scenes name their clips, sprites and
+        // materials there.
+        assets_->load(options_.dataDir / "assets.json", errors);
         templates_->loadDirectory(options_.dataDir / "templates", errors);
         for (const auto& e : errors) log_.error(e);
     }

@@ -32,6 +32,19 @@ std::unique_ptr<GameObject> GameObject::copyHeader() const {
     return std::unique_ptr<GameObject>(new GameObject(*this, HeaderOnly{}));
 }
 
+void GameObject::copyHeaderFrom(const GameObject& src) {
+    assert(!scene_ && "only objects outside any scene take another's header");
+    tag = src.tag;
+    layer = src.layer;
+    isPanel = src.isPanel;
+    activeSelf_ = src.activeSelf_;
+    transform_.setLocalPosition(src.transform_.localPosition());
+    transform_.setLocalRotation(src.transform_.localRotation());
+    transform_.setLocalScale(src.transform_.localScale());
+    components_.reserve(components_.size() + src.components_.size());
+    children_.reserve(children_.size() + src.children_.size());
+}
+
 Engine& GameObject::engine() const {
     assert(scene_ && "object outside any scene has no engine");
     return scene_->engine();

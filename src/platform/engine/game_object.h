@@ -83,8 +83,13 @@ public:
     // flag, activeSelf and local pose, without components or children but with
     // room for as many as this one has. Instantiate's deep copy starts here.
     std::unique_ptr<GameObject> copyHeader() const;
+    // Takes the tag, layer, panel flag, activeSelf and local pose of `src` (an
+    // object being loaded as a copy of a template, before it joins a scene).
+    void copyHeaderFrom(const GameObject& src);
 
     bool destroyQueued() const { return destroyQueued_; }
+    // The root of a template (scene-local or shared): copied, never live itself.
+    bool isTemplate() const { return isTemplate_; }
 
 private:
     friend class Lifecycle;
@@ -103,6 +108,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyQueued_ = false;
+    bool isTemplate_ = false;
 };
 
 template <class T>

@@ -32,4 +32,8 @@ void logUncaught(Log& log, std::string_view where, const std::exception_ptr& e) 
     log.error(std::string(where) + ": " + describe(e));
 }
 
+void logUncaught(std::vector<std::string>& errors, std::string_view where, const std::exception_ptr& e) {
+    errors.push_back(std::string(where) + ": " + describe(e));
+}
+
 }  // namespace engine

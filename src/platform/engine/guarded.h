@@ -6,7 +6,9 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -18,9 +20,13 @@ class Log;
 void logUncaught(Component& c, std::string_view hook, const std::exception_ptr& e);
 // "<where>: <what>", for game code that belongs to no component (callbacks of a platform SDK).
 void logUncaught(Log& log, std::string_view where, const std::exception_ptr& e);
+// "<where>: <what>" appended to a load's errors, for game code run while a
+// scene is read (a component's validate()), which may be on the loading
+// thread, where nothing may be logged.
+void logUncaught(std::vector<std::string>& errors, std::string_view where, const std::exception_ptr& e);
 
-// `owner` is the component whose hook runs, or the Log for game code that
-// belongs to no component.
+// `owner` is the component whose hook runs, the Log for game code that
+// belongs to no component, or the error list of a load.
 template <class Owner, class F>
 void guarded(Owner& owner, std::string_view hook, F&& f) noexcept {
     try {

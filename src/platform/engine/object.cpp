@@ -1,6 +1,8 @@
 #include "platform/engine/object.h"
 
+#include <atomic>
 #include <cassert>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -10,32 +12,95 @@ struct Slot {
     bool used = false;
 };
 
-// Slot 0 stays unused so that a zero id is null.
-struct Registry {
-    std::vector<Slot> slots{Slot{}};
-    std::vector<uint32_t> free;
+// Objects made on a background loading thread (see BackgroundObjects).
+thread_local bool tBackground = false;
 
+// Slot 0 stays unused so that a zero id is null. Slots live in chunks that
+// never move, so the main thread can check ids while a loading thread adds
+// objects: that thread takes only never-used slots (an atomic counter), and
+// the free list belongs to the main thread alone. Objects freed off the main
+// thread (a failed background load) give their slots back through `pending`.
+class Registry {
+public:
     ObjectId acquire() {
         uint32_t index;
-        if (!free.empty()) {
-            index = free.back();
-            free.pop_back();
-        } else {
-            index = static_cast<uint32_t>(slots.size());
-            slots.push_back(Slot{});
+        if (!tBackground) {
+            if (hasPending_.load(std::memory_order_relaxed)) [[unlikely]]
+                drain();
+            if (!free_.empty()) {
+                index = free_.back();
+                free_.pop_back();
+                Slot& s = slot(index);
+                s.used = true;
+                return {index, s.generation};
+            }
         }
-        slots[index].used = true;
-        return {index, slots[index].generation};
+        index = next_.fetch_add(1, std::memory_order_relaxed);
+        assert(index != 0 && "object ids exhausted");
+        Slot& s = slot(index);
+        s.used = true;
+        return {index, s.generation};
     }
 
     void release(ObjectId id) {
-        Slot& s = slots[id.index];
+        if (tBackground) [[unlikely]] {
+            std::lock_guard lock(pendingMutex_);
+            pending_.push_back(id);
+            hasPending_.store(true, std::memory_order_relaxed);
+            return;
+        }
+        Slot& s = slot(id.index);
         assert(s.used && s.generation == id.generation && "object released twice");
         s.used = false;
         ++s.generation;
         if (s.generation == 0) s.generation = 1;  // wrapped; keep 0 meaning null
-        free.push_back(id.index);
+        free_.push_back(id.index);
     }
+
+    bool alive(ObjectId id) const {
+        if (id.index == 0) return false;
+        const Slot* chunk = chunks_[id.index >> kChunkBits].load(std::memory_order_acquire);
+        if (!chunk) return false;
+        const Slot& s = chunk[id.index & kChunkMask];
+        return s.used && s.generation == id.generation;
+    }
+
+private:
+    static constexpr uint32_t kChunkBits = 16;
+    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+    static constexpr size_t kChunks = size_t{1} << (32 - kChunkBits);
+
+    Slot& slot(uint32_t index) {
+        std::atomic<Slot*>& c = chunks_[index >> kChunkBits];
+        Slot* chunk = c.load(std::memory_order_acquire);
+        if (!chunk) [[unlikely]] {
+            std::lock_guard lock(chunkMutex_);
+            chunk = c.load(std::memory_order_relaxed);
+            if (!chunk) {
+                chunk = new Slot[size_t{1} << kChunkBits];  // kept for the whole run
+                c.store(chunk, std::memory_order_release);
+            }
+        }
+        return chunk[index & kChunkMask];
+    }
+
+    void drain() {
+        std::vector<ObjectId> ids;
+        {
+            std::lock_guard lock(pendingMutex_);
+            ids.swap(pending_);
+            hasPending_.store(false, std::memory_order_relaxed);
+        }
+        for (ObjectId id : ids) release(id);
+    }
+
+    std::atomic<Slot*> chunks_[kChunks] = {};
+    std::atomic<uint32_t> next_{1};
+    std::vector<uint32_t> free_;
+    std::mutex chunkMutex_;
+    std::mutex pendingMutex_;
+    std::vector<ObjectId> pending_;
+    std::atomic<bool> hasPending_{false};
 };
 
 Registry& registry() {
@@ -86,10 +151,9 @@ Object::Object() : id_(registry().acquire()) {}
 Object::Object(const Object&) : id_(registry().acquire()) {}
 Object::~Object() { registry().release(id_); }
 
-bool Object::alive(ObjectId id) {
-    const auto& slots = registry().slots;
-    return id.index != 0 && id.index < slots.size() && slots[id.index].used &&
-           slots[id.index].generation == id.generation;
-}
+bool Object::alive(ObjectId id) { return registry().alive(id); }
+
+BackgroundObjects::BackgroundObjects() { tBackground = true; }
+BackgroundObjects::~BackgroundObjects() { tBackground = false; }
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 // table. A slot carries a generation that changes when its object dies, so a
 // `Ref<T>` taken earlier reads as null afterwards instead of dangling. This is
 // what makes a static `instance` of a component whose scene was unloaded read
-// as absent. Single-threaded: only the main thread creates or destroys objects.
+// as absent. Objects belong to the main thread; a background scene load may
+// create them (see BackgroundObjects) and hand them over.
 #pragma once
 
 #include <cstddef>
@@ -75,6 +76,68 @@ public:
 
 private:
     ObjectId id_;
+};
+
+// Runtime-only state of a component (its place in the engine's lists, what it
+// is doing right now): a copy made by Instantiate starts from the initial
+// value instead of the original's, so that the component's copy constructor
+// can be defaulted and copy exactly what it declares.
+//   Fresh<bool> playing_;                 // false in every copy
+//   Fresh<uint32_t, 0xffffffffu> id_;     // an initial value of its own (integers, pointers, enums)
+//   Fresh<std::map<std::string, bool>> m; // a class: it is one, starting empty
+//   struct Run { double since = -1; };    // any other initial value: a struct's
+//   Fresh<Run> run_;
+// Only copying starts anew; assignment (a = b) assigns the value as usual.
+template <class T, auto... Initial>
+class Fresh {
+    static_assert(!std::is_class_v<T> && sizeof...(Initial) <= 1);
+
+public:
+    Fresh() = default;
+    Fresh(T v) : v_(v) {}
+    Fresh(const Fresh&) {}
+    Fresh& operator=(const Fresh& o) {
+        v_ = o.v_;
+        return *this;
+    }
+    Fresh& operator=(T v) {
+        v_ = v;
+        return *this;
+    }
+    operator T&() { return v_; }
+    operator const T&() const { return v_; }
+    T operator->() const
+        requires std::is_pointer_v<T>
+    {
+        return v_;
+    }
+
+private:
+    T v_ = T{Initial...};
+};
+
+template <class T>
+    requires std::is_class_v<T>
+class Fresh<T> : public T {
+public:
+    Fresh() = default;
+    Fresh(const Fresh&) : T() {}
+    Fresh& operator=(const Fresh& o) {
+        T::operator=(o);
+        return *this;
+    }
+    using T::operator=;
+};
+
+// While one lives, objects made on this thread are being built for the main
+// thread (a background scene load): they take ids the main thread never
+// hands out, and ids they free go back through the main thread.
+class BackgroundObjects {
+public:
+    BackgroundObjects();
+    ~BackgroundObjects();
+    BackgroundObjects(const BackgroundObjects&) = delete;
+    BackgroundObjects& operator=(const BackgroundObjects&) = delete;
 };
 
 // Weak, typed reference. Reads as null once the target is destroyed.

@@ -24,6 +24,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/engine/data_view.h"
 #include "platform/engine/math.h"
 #include "platform/engine/object.h"
 
@@ -38,7 +39,38 @@ struct StructInfo;
 struct EnumInfo;
 class Routine;
 
+// Written values (dumps, expectations) are JSON documents. Only declared
+// here: code that looks inside one includes <nlohmann/json.hpp> itself.
 using Json = nlohmann::json;
+
+// A scalar kept as the data wrote it, for its owner to interpret later (a
+// button's argument): null, true/false, an integer, a number or a string.
+struct DataScalar {
+    DataView::Kind kind = DataView::Kind::Null;  // never Array or Object
+    bool b = false;
+    int64_t i = 0;
+    double d = 0;
+    std::string s;
+
+    // As code writes a value ({target, "Comp", "Op", 3}).
+    DataScalar() = default;
+    DataScalar(std::nullptr_t) {}
+    DataScalar(bool v) : kind(DataView::Kind::Bool), b(v) {}
+    DataScalar(int v) : kind(DataView::Kind::Int), i(v) {}
+    DataScalar(int64_t v) : kind(DataView::Kind::Int), i(v) {}
+    DataScalar(float v) : kind(DataView::Kind::Number), d(v) {}
+    DataScalar(double v) : kind(DataView::Kind::Number), d(v) {}
+    DataScalar(std::string v) : kind(DataView::Kind::String), s(std::move(v)) {}
+    DataScalar(const char* v) : kind(DataView::Kind::String), s(v) {}
+
+    bool isNull() const { return kind == DataView::Kind::Null; }
+    bool isBool() const { return kind == DataView::Kind::Bool; }
+    bool isInt() const { return kind == DataView::Kind::Int; }
+    bool isNumber() const { return kind == DataView::Kind::Int || kind == DataView::Kind::Number; }
+    bool isString() const { return kind == DataView::Kind::String; }
+    double number() const { return kind == DataView::Kind::Int ? static_cast<double>(i) : d; }
+    bool operator==(const DataScalar&) const = default;
+};
 
 enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Enum, ObjectRef, ComponentRef, Asset, Array, Struct, Any };
 
@@ -64,18 +96,40 @@ struct FieldType {
 // What the loader offers to a field while reading scene data.
 class ReadContext {
 public:
+    // Sets a reference field once the object it names is known: false when
+    // `target` cannot serve (e.g. lacks the wanted component).
+    using Assign = bool (*)(void* slot, GameObject* target);
+
     virtual ~ReadContext() = default;
     // Reports a data error at the current location ("file: object path: Component.field").
-    virtual void error(const std::string& message) = 0;
-    // Queues a reference for resolution once the whole tree exists. `assign`
-    // gets the object at `path` (or null for a dangling path) and returns false
-    // when that object cannot serve (e.g. lacks the wanted component).
-    virtual void reference(std::string path, std::function<bool(GameObject*)> assign, std::string wanted) = 0;
-    // Looks up a named asset of the given kind; null when unknown.
-    virtual void* asset(const std::string& kind, const std::string& name) = 0;
-    // Nested location for error messages (array index, struct member).
-    virtual void push(const std::string& segment) = 0;
+    virtual void error(std::string_view message) = 0;
+    // Queues a reference for resolution once the whole tree exists. `path`
+    // stays valid until then (it points into the document); `wanted` names
+    // what the field takes, for the error when the object cannot serve.
+    virtual void reference(std::string_view path, void* slot, Assign assign, const FieldType* wanted) = 0;
+    // Looks up a named asset of the given kind; null, after reporting it, when unknown.
+    virtual void* asset(std::string_view kind, std::string_view name) = 0;
+    // Nested location for error messages: an array element, a struct member.
+    virtual void pushIndex(size_t index) = 0;
+    virtual void pushMember(std::string_view name) = 0;
     virtual void pop() = 0;
+};
+
+// Where a field's value goes when it is written out (dumps, scenario
+// expectations): the value in JSON terms, one call per value.
+class DataWriter {
+public:
+    virtual ~DataWriter() = default;
+    virtual void null() = 0;
+    virtual void boolean(bool v) = 0;
+    virtual void integer(int64_t v) = 0;
+    virtual void number(double v) = 0;
+    virtual void string(std::string_view v) = 0;
+    virtual void beginArray() = 0;
+    virtual void endArray() = 0;
+    virtual void beginObject() = 0;
+    virtual void key(std::string_view k) = 0;  // before each member's value
+    virtual void endObject() = 0;
 };
 
 // Rewrites references that point into a cloned subtree to the clones.
@@ -97,17 +151,21 @@ struct RemapContext {
 class FieldAccess {
 public:
     virtual ~FieldAccess() = default;
-    virtual void read(void* owner, const Json& value, ReadContext& ctx) const = 0;
-    virtual Json write(const void* owner) const = 0;
+    virtual void read(void* owner, DataView value, ReadContext& ctx) const = 0;
+    virtual void writeTo(const void* owner, DataWriter& out) const = 0;
+    // The value as JSON, as writeTo gives it.
+    Json write(const void* owner) const;
     virtual void remap(void* owner, const RemapContext& ctx) const = 0;
     virtual bool hasRefs() const = 0;
+    // A null reference or an empty array: what a required field may not be.
+    virtual bool unset(const void* owner) const = 0;
     virtual void* address(void* owner) const = 0;
 };
 
 struct FieldInfo {
     std::string name;
     const FieldType* type = nullptr;
-    std::shared_ptr<const FieldAccess> access;
+    const FieldAccess* access = nullptr;  // made once, at registration (keepAccess), and kept for the run
     bool required = false;  // a reference the component cannot work without; validation insists on it
 };
 
@@ -162,6 +220,7 @@ public:
     std::vector<FieldInfo> fields;  // base fields first
     std::vector<OpInfo> ops;
     bool hasRefs = false;
+    std::vector<const FieldAccess*> refFields;  // the fields that hold references, for Instantiate's remap
 
     std::unique_ptr<Component> (*create)() = nullptr;
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;

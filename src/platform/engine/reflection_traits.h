@@ -2,8 +2,6 @@
 // Included from reflection.h; not meant to be included on its own.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,8 +14,13 @@ GameObject* ownerOf(const Component* c);
 Transform* transformOf(GameObject* go);
 GameObject* objectOfTransform(const Transform* t);
 Component* findComponent(GameObject* go, const ClassInfo& cls);
-std::string objectPathOf(const GameObject* go);
+// How a reference to `go` is written: "@Name" for a template, else its path.
+void writeObjectRef(const GameObject* go, DataWriter& out);
 const FieldType* internType(FieldType t);  // keeps field types alive and shared
+const FieldAccess* keepAccess(std::unique_ptr<FieldAccess> a);  // keeps a field's accessor for the run
+
+// Each trait: type(), read(v, data, ctx), write(v, out), hasRefs, remap(v, ctx)
+// and unset(v) (true for what a required field may not be).
 
 // ---------------------------------------------------------------------------
 // Scalars
@@ -25,94 +28,118 @@ const FieldType* internType(FieldType t);  // keeps field types alive and shared
 template <>
 struct FieldTraits<bool> {
     static const FieldType* type() { static auto t = internType({FieldKind::Bool, "bool"}); return t; }
-    static void read(bool& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_boolean()) return ctx.error("expected true or false");
-        v = j.get<bool>();
+    static void read(bool& v, DataView j, ReadContext& ctx) {
+        if (!j.isBool()) return ctx.error("expected true or false");
+        v = j.asBool();
     }
-    static Json write(const bool& v) { return v; }
+    static void write(const bool& v, DataWriter& out) { out.boolean(v); }
     static constexpr bool hasRefs = false;
     static void remap(bool&, const RemapContext&) {}
+    static bool unset(const bool&) { return false; }
 };
 
 template <>
 struct FieldTraits<int> {
     static const FieldType* type() { static auto t = internType({FieldKind::Int, "int"}); return t; }
-    static void read(int& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_number_integer()) return ctx.error("expected an integer");
-        auto x = j.get<int64_t>();
+    static void read(int& v, DataView j, ReadContext& ctx) {
+        if (!j.isInt()) return ctx.error("expected an integer");
+        int64_t x = j.asInt();
         if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
             return ctx.error("integer out of range");
         v = static_cast<int>(x);
     }
-    static Json write(const int& v) { return v; }
+    static void write(const int& v, DataWriter& out) { out.integer(v); }
     static constexpr bool hasRefs = false;
     static void remap(int&, const RemapContext&) {}
+    static bool unset(const int&) { return false; }
 };
 
 template <>
 struct FieldTraits<float> {
     static const FieldType* type() { static auto t = internType({FieldKind::Float, "float"}); return t; }
-    static void read(float& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_number()) return ctx.error("expected a number");
-        double d = j.get<double>();
+    static void read(float& v, DataView j, ReadContext& ctx) {
+        if (!j.isNumber()) return ctx.error("expected a number");
+        double d = j.asNumber();
         if (!std::isfinite(d)) return ctx.error("expected a finite number");
         v = static_cast<float>(d);
     }
-    static Json write(const float& v) { return v; }
+    static void write(const float& v, DataWriter& out) { out.number(v); }
     static constexpr bool hasRefs = false;
     static void remap(float&, const RemapContext&) {}
+    static bool unset(const float&) { return false; }
 };
 
 template <>
 struct FieldTraits<std::string> {
     static const FieldType* type() { static auto t = internType({FieldKind::String, "string"}); return t; }
-    static void read(std::string& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_string()) return ctx.error("expected a string");
-        v = j.get<std::string>();
+    static void read(std::string& v, DataView j, ReadContext& ctx) {
+        if (!j.isString()) return ctx.error("expected a string");
+        v = j.asString();
     }
-    static Json write(const std::string& v) { return v; }
+    static void write(const std::string& v, DataWriter& out) { out.string(v); }
     static constexpr bool hasRefs = false;
     static void remap(std::string&, const RemapContext&) {}
+    static bool unset(const std::string&) { return false; }
 };
 
-// A raw value, interpreted later by its owner (a button's argument).
+// A raw scalar, interpreted later by its owner (a button's argument).
 template <>
-struct FieldTraits<Json> {
+struct FieldTraits<DataScalar> {
     static const FieldType* type() { static auto t = internType({FieldKind::Any, "value"}); return t; }
-    static void read(Json& v, const Json& j, ReadContext&) { v = j; }
-    static Json write(const Json& v) { return v; }
+    static void read(DataScalar& v, DataView j, ReadContext& ctx);
+    static void write(const DataScalar& v, DataWriter& out);
     static constexpr bool hasRefs = false;
-    static void remap(Json&, const RemapContext&) {}
+    static void remap(DataScalar&, const RemapContext&) {}
+    static bool unset(const DataScalar&) { return false; }
 };
 
-bool readFloats(const Json& j, float* out, int n, ReadContext& ctx);
+bool readFloats(DataView j, float* out, int n, ReadContext& ctx);
 
 template <>
 struct FieldTraits<Vec3> {
     static const FieldType* type() { static auto t = internType({FieldKind::Vec3, "vector"}); return t; }
-    static void read(Vec3& v, const Json& j, ReadContext& ctx) {
+    static void read(Vec3& v, DataView j, ReadContext& ctx) {
         float f[3];
         if (readFloats(j, f, 3, ctx)) v = {f[0], f[1], f[2]};
     }
-    static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void write(const Vec3& v, DataWriter& out) {
+        out.beginArray();
+        out.number(v.x);
+        out.number(v.y);
+        out.number(v.z);
+        out.endArray();
+    }
     static constexpr bool hasRefs = false;
     static void remap(Vec3&, const RemapContext&) {}
+    static bool unset(const Vec3&) { return false; }
 };
 
 // Colours are written as [r, g, b, a] in 0..1 or as "#RRGGBB" / "#RRGGBBAA".
-bool readColor(const Json& j, Color& out, ReadContext& ctx);
+bool readColor(DataView j, Color& out, ReadContext& ctx);
 
 template <>
 struct FieldTraits<Color> {
     static const FieldType* type() { static auto t = internType({FieldKind::Color, "colour"}); return t; }
-    static void read(Color& v, const Json& j, ReadContext& ctx) { readColor(j, v, ctx); }
-    static Json write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void read(Color& v, DataView j, ReadContext& ctx) { readColor(j, v, ctx); }
+    static void write(const Color& v, DataWriter& out) {
+        out.beginArray();
+        out.number(v.r);
+        out.number(v.g);
+        out.number(v.b);
+        out.number(v.a);
+        out.endArray();
+    }
     static constexpr bool hasRefs = false;
     static void remap(Color&, const RemapContext&) {}
+    static bool unset(const Color&) { return false; }
 };
 
 // ---------------------------------------------------------------------------
 // Enums
+
+// Reads an enum value by name or index; -1 (after reporting) when it is neither.
+int readEnum(const EnumInfo& info, DataView j, ReadContext& ctx);
+void writeEnum(const EnumInfo& info, int value, DataWriter& out);
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
@@ -124,23 +151,14 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         }();
         return t;
     }
-    static void read(E& v, const Json& j, ReadContext& ctx) {
-        const EnumInfo& info = EnumNames<E>::info();
-        int x = -1;
-        if (j.is_string()) x = info.valueOf(j.get<std::string>());
-        else if (j.is_number_integer()) x = j.get<int>();
-        if (x < 0 || x >= static_cast<int>(info.names.size()))
-            return ctx.error("expected one of the values of " + info.name);
-        v = static_cast<E>(x);
+    static void read(E& v, DataView j, ReadContext& ctx) {
+        int x = readEnum(EnumNames<E>::info(), j, ctx);
+        if (x >= 0) v = static_cast<E>(x);
     }
-    static Json write(const E& v) {
-        const EnumInfo& info = EnumNames<E>::info();
-        int x = static_cast<int>(v);
-        if (x >= 0 && x < static_cast<int>(info.names.size())) return info.names[x];
-        return x;
-    }
+    static void write(const E& v, DataWriter& out) { writeEnum(EnumNames<E>::info(), static_cast<int>(v), out); }
     static constexpr bool hasRefs = false;
     static void remap(E&, const RemapContext&) {}
+    static bool unset(const E&) { return false; }
 };
 
 // ---------------------------------------------------------------------------
@@ -170,6 +188,9 @@ struct RefTarget {
     }
 };
 
+// A reference field reads as a path; the loader resolves it once the tree exists.
+void readRefPath(DataView j, void* slot, ReadContext::Assign assign, const FieldType* type, ReadContext& ctx);
+
 template <class T>
 struct FieldTraits<Ref<T>> {
     static const FieldType* type() {
@@ -187,26 +208,28 @@ struct FieldTraits<Ref<T>> {
         }();
         return t;
     }
-    static void read(Ref<T>& v, const Json& j, ReadContext& ctx) {
-        if (j.is_null()) { v = nullptr; return; }
-        if (!j.is_string()) return ctx.error("expected an object path (string) or null");
-        Ref<T>* slot = &v;
-        ctx.reference(j.get<std::string>(), [slot](GameObject* go) {
-            T* p = RefTarget<T>::from(go);
-            *slot = p;
-            return p != nullptr;
-        }, RefTarget<T>::name());
+    static bool assign(void* slot, GameObject* go) {
+        T* p = RefTarget<T>::from(go);
+        *static_cast<Ref<T>*>(slot) = p;
+        return p != nullptr;
     }
-    static Json write(const Ref<T>& v) {
+    static void read(Ref<T>& v, DataView j, ReadContext& ctx) {
+        v = nullptr;
+        readRefPath(j, &v, &assign, type(), ctx);
+    }
+    static void write(const Ref<T>& v, DataWriter& out) {
         T* p = v.get();
-        if (!p) return nullptr;
-        return objectPathOf(RefTarget<T>::owner(p));
+        writeObjectRef(p ? RefTarget<T>::owner(p) : nullptr, out);
     }
     static constexpr bool hasRefs = true;
     static void remap(Ref<T>& v, const RemapContext& ctx) { ctx.remap(v); }
+    static bool unset(const Ref<T>& v) { return !v; }
 };
 
 // Named assets (clips, materials, textures, sprites) live for the whole run.
+void* readAssetName(DataView j, const char* kind, ReadContext& ctx, bool& ok);
+void writeAssetName(const std::string* name, DataWriter& out);
+
 template <class T>
 struct FieldTraits<T*, std::enable_if_t<std::is_class_v<T> && requires { T::kAssetKind; }>> {
     static const FieldType* type() {
@@ -217,16 +240,15 @@ struct FieldTraits<T*, std::enable_if_t<std::is_class_v<T> && requires { T::kAss
         }();
         return t;
     }
-    static void read(T*& v, const Json& j, ReadContext& ctx) {
-        if (j.is_null()) { v = nullptr; return; }
-        if (!j.is_string()) return ctx.error(std::string("expected the name of a ") + T::kAssetKind);
-        void* a = ctx.asset(T::kAssetKind, j.get<std::string>());
-        if (!a) return ctx.error(std::string("unknown ") + T::kAssetKind + " '" + j.get<std::string>() + "'");
-        v = static_cast<T*>(a);
+    static void read(T*& v, DataView j, ReadContext& ctx) {
+        bool ok = false;
+        void* a = readAssetName(j, T::kAssetKind, ctx, ok);
+        if (ok) v = static_cast<T*>(a);
     }
-    static Json write(T* const& v) { return v ? Json(v->name) : Json(nullptr); }
+    static void write(T* const& v, DataWriter& out) { writeAssetName(v ? &v->name : nullptr, out); }
     static constexpr bool hasRefs = false;
     static void remap(T*&, const RemapContext&) {}
+    static bool unset(T* const& v) { return v == nullptr; }
 };
 
 // ---------------------------------------------------------------------------
@@ -248,31 +270,30 @@ struct FieldTraits<std::vector<T>> {
         }();
         return t;
     }
-    static void read(std::vector<T>& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_array()) return ctx.error("expected an array");
+    static void read(std::vector<T>& v, DataView j, ReadContext& ctx) {
+        if (!j.isArray()) return ctx.error("expected an array");
         // Sized first: element reads may queue references to their addresses.
         v.clear();
         v.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
-            // Built by appending: g++ 12 warns falsely (-Wrestrict) on "[" + std::to_string(i).
-            std::string segment(1, '[');
-            segment += std::to_string(i);
-            segment += ']';
-            ctx.push(segment);
-            E::read(v[i], j[i], ctx);
+        size_t i = 0;
+        for (DataView e : j.elements()) {
+            ctx.pushIndex(i);
+            E::read(v[i], e, ctx);
             ctx.pop();
+            ++i;
         }
     }
-    static Json write(const std::vector<T>& v) {
-        Json a = Json::array();
-        for (const auto& x : v) a.push_back(E::write(x));
-        return a;
+    static void write(const std::vector<T>& v, DataWriter& out) {
+        out.beginArray();
+        for (const auto& x : v) E::write(x, out);
+        out.endArray();
     }
     static constexpr bool hasRefs = E::hasRefs;
     static void remap(std::vector<T>& v, const RemapContext& ctx) {
         if constexpr (E::hasRefs)
             for (auto& x : v) E::remap(x, ctx);
     }
+    static bool unset(const std::vector<T>& v) { return v.empty(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -282,16 +303,17 @@ template <class C, class F>
 class MemberAccess final : public FieldAccess {
 public:
     explicit MemberAccess(F C::*m) : m_(m) {}
-    void read(void* owner, const Json& value, ReadContext& ctx) const override {
+    void read(void* owner, DataView value, ReadContext& ctx) const override {
         FieldTraits<F>::read(static_cast<C*>(owner)->*m_, value, ctx);
     }
-    Json write(const void* owner) const override {
-        return FieldTraits<F>::write(static_cast<const C*>(owner)->*m_);
+    void writeTo(const void* owner, DataWriter& out) const override {
+        FieldTraits<F>::write(static_cast<const C*>(owner)->*m_, out);
     }
     void remap(void* owner, const RemapContext& ctx) const override {
         FieldTraits<F>::remap(static_cast<C*>(owner)->*m_, ctx);
     }
     bool hasRefs() const override { return FieldTraits<F>::hasRefs; }
+    bool unset(const void* owner) const override { return FieldTraits<F>::unset(static_cast<const C*>(owner)->*m_); }
     void* address(void* owner) const override { return &(static_cast<C*>(owner)->*m_); }
 
 private:
@@ -304,7 +326,7 @@ public:
     explicit StructBuilder(StructInfo& info) : info_(info) {}
     template <class F>
     StructBuilder& field(const char* name, F S::*m) {
-        info_.fields.push_back({name, FieldTraits<F>::type(), std::make_shared<MemberAccess<S, F>>(m)});
+        info_.fields.push_back({name, FieldTraits<F>::type(), keepAccess(std::make_unique<MemberAccess<S, F>>(m))});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
         return *this;
     }
@@ -325,8 +347,8 @@ const StructInfo& structInfo(const char* name) {
     return info;
 }
 
-void readStruct(const StructInfo& info, void* owner, const Json& j, ReadContext& ctx);
-Json writeStruct(const StructInfo& info, const void* owner);
+void readStruct(const StructInfo& info, void* owner, DataView j, ReadContext& ctx);
+void writeStruct(const StructInfo& info, const void* owner, DataWriter& out);
 
 template <class S>
 struct FieldTraits<S, std::enable_if_t<std::is_class_v<S> && requires { S::kStructName; }>> {
@@ -339,13 +361,14 @@ struct FieldTraits<S, std::enable_if_t<std::is_class_v<S> && requires { S::kStru
         }();
         return t;
     }
-    static void read(S& v, const Json& j, ReadContext& ctx) { readStruct(info(), &v, j, ctx); }
-    static Json write(const S& v) { return writeStruct(info(), &v); }
+    static void read(S& v, DataView j, ReadContext& ctx) { readStruct(info(), &v, j, ctx); }
+    static void write(const S& v, DataWriter& out) { writeStruct(info(), &v, out); }
     static constexpr bool hasRefs = true;  // conservative; remap checks the declaration
     static void remap(S& v, const RemapContext& ctx) {
         if (!info().hasRefs) return;
         for (const auto& f : info().fields) f.access->remap(&v, ctx);
     }
+    static bool unset(const S&) { return false; }
 };
 
 // ---------------------------------------------------------------------------
@@ -407,8 +430,9 @@ public:
     Class& field(const char* name, F B::*m) {
         static_assert(std::is_base_of_v<B, C>, "field of another class");
         F C::*mc = m;
-        info_.fields.push_back({name, FieldTraits<F>::type(), std::make_shared<MemberAccess<C, F>>(mc)});
+        info_.fields.push_back({name, FieldTraits<F>::type(), keepAccess(std::make_unique<MemberAccess<C, F>>(mc))});
         info_.hasRefs = info_.hasRefs || FieldTraits<F>::hasRefs;
+        if (FieldTraits<F>::hasRefs) info_.refFields.push_back(info_.fields.back().access);
         return *this;
     }
 

@@ -8,6 +8,16 @@ void assignScene(GameObject& go, Scene* s, void (*set)(GameObject&, Scene*)) {
     for (const auto& c : go.children()) assignScene(*c, s, set);
 }
 
+std::unique_ptr<GameObject> takeFrom(std::vector<std::unique_ptr<GameObject>>& list, GameObject* go) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() != go) continue;
+        std::unique_ptr<GameObject> out = std::move(*it);
+        list.erase(it);
+        return out;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Scene::~Scene() = default;
@@ -32,15 +42,9 @@ GameObject* Scene::addRoot(std::unique_ptr<GameObject> go) {
     return raw;
 }
 
-std::unique_ptr<GameObject> Scene::detachRoot(GameObject* go) {
-    for (auto it = roots_.begin(); it != roots_.end(); ++it) {
-        if (it->get() != go) continue;
-        std::unique_ptr<GameObject> out = std::move(*it);
-        roots_.erase(it);
-        return out;
-    }
-    return nullptr;
-}
+std::unique_ptr<GameObject> Scene::detachRoot(GameObject* go) { return takeFrom(roots_, go); }
+
+std::unique_ptr<GameObject> Scene::removeTemplate(GameObject* t) { return takeFrom(templates_, t); }
 
 GameObject* Scene::findTemplate(std::string_view name) const {
     for (const auto& t : templates_)

@@ -30,7 +30,11 @@ public:
 
     // Scene-local templates (copied by Instantiate, never active themselves).
     GameObject* findTemplate(std::string_view name) const;
-    void addTemplate(std::unique_ptr<GameObject> t) { templates_.push_back(std::move(t)); }
+    void addTemplate(std::unique_ptr<GameObject> t) {
+        t->isTemplate_ = true;
+        templates_.push_back(std::move(t));
+    }
+    std::unique_ptr<GameObject> removeTemplate(GameObject* t);
     const std::vector<std::unique_ptr<GameObject>>& templates() const { return templates_; }
 
     // Visits every object of the scene tree, depth first.

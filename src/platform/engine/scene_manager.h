@@ -2,6 +2,7 @@
 // a name is never a path.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,22 +14,39 @@ namespace engine {
 
 class Engine;
 
-// A background load. Progress climbs to 0.9 while the scene is prepared and
-// stays there until activation is allowed; then the scene switches at the end
-// of that frame, progress reads 1 and isDone true.
+// A background load. The file is read, parsed and built on a worker thread;
+// only the switch runs on the main thread, at the end of a frame. Progress
+// climbs to 0.9 while the scene is prepared and stays there until activation
+// is allowed; then the scene switches at the end of that frame, progress
+// reads 1 and isDone true. With a real clock progress follows the work done;
+// with the virtual clock it follows a fixed schedule (the engine's
+// sceneLoadSeconds) and the main thread waits for the worker when the
+// schedule reaches 0.9, so a headless run is the same run however fast the
+// worker is. A file that does not load ends the operation with failed() (and
+// a logged error) at that same point; the current scene goes on.
 class AsyncOperation {
 public:
+    AsyncOperation();
+    ~AsyncOperation();
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
     bool allowSceneActivation = true;
     const std::string& sceneName() const { return name_; }
 
 private:
     friend class SceneManager;
+    struct Work;
     std::string name_;
+    std::unique_ptr<Work> work_;  // the worker and what it hands over
     std::unique_ptr<Scene> staged_;
     float progress_ = 0;
+    bool ready_ = false;  // staged_ holds the built scene
     bool done_ = false;
+    bool failed_ = false;
 };
 
 class SceneManager {
@@ -47,7 +65,8 @@ public:
     // error) for an unknown name or a scene file that does not load; the
     // current scene goes on.
     bool LoadScene(std::string_view name);
-    // Starts a background load; null (and a logged error) as above.
+    // Starts a background load; null (and a logged error) for an unknown name
+    // or a missing file. A file with errors fails later (AsyncOperation).
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
     // Starts the game on a scene now, without a frame boundary (the runner's
     // first scene and tests).
@@ -59,13 +78,18 @@ public:
 
     // Frame loop: advances background loads and switches scenes.
     void endOfFrame();
-    // Seconds of real time a background load takes to reach 0.9.
+    // Seconds a background load takes to reach 0.9 under the virtual clock.
     void setLoadSeconds(double s) { loadSeconds_ = s > 0 ? s : 0; }
     bool switchPending() const { return pending_ != nullptr; }
     void unloadAll();
 
 private:
+    std::filesystem::path sceneFile(std::string_view name) const;
+    bool admissible(std::string_view name, std::filesystem::path& file);
+    void reportFailure(std::string_view name, const std::vector<std::string>& errors);
     std::unique_ptr<Scene> prepare(std::string_view name);
+    void advance(AsyncOperation& op, double dt);
+    void collect(AsyncOperation& op);
     void activate(std::unique_ptr<Scene> scene);
 
     Engine& engine_;

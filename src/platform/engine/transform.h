@@ -14,9 +14,7 @@ public:
     static void declare(Class<Transform>& c);
 
     Transform() = default;
-    Transform(const Transform& o)
-        : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
-          localScale_(o.localScale_) {}
+    Transform(const Transform&) = default;
 
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }

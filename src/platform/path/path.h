@@ -107,16 +107,14 @@ private:
     void place();
     // Runtime only: a copy starts at rest.
     struct State {
-        State() = default;
-        State(const State&) {}
-        State& operator=(const State&) { return *this; }
         Polyline line;
         float distance = 0;
         float direction = 1;
         bool playing = false;
         bool started = false;  // distance has been set from startDistance
         bool warned = false;
-    } state_;
+    };
+    engine::Fresh<State> state_;
 };
 
 }  // namespace path

@@ -16,7 +16,7 @@ class MobileControlButton final : public engine::Behaviour {
 public:
     static void declare(engine::Class<MobileControlButton>& c);
     MobileControlButton() = default;
-    MobileControlButton(const MobileControlButton& o) : Behaviour(o), control(o.control) {}
+    MobileControlButton(const MobileControlButton&) = default;
 
     PedalControl control = PedalControl::Gas;
     void Press();
@@ -25,7 +25,7 @@ public:
     void OnDisable() override { Release(); }
 
 private:
-    bool pressed_ = false;
+    engine::Fresh<bool> pressed_;
 };
 
 // The steering wheel: its angle in degrees, ±maxAngle, steers fully.

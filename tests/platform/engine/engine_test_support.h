@@ -116,6 +116,7 @@ public:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "scenes");
         std::filesystem::create_directories(dir_ / "templates");
+        write("assets.json", "{}");
     }
     ~ScratchData() {
         std::error_code ec;

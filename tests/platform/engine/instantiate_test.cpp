@@ -1,6 +1,10 @@
 // Instantiate and the deep copy behind it (cloneTree in scene_loader.h).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +238,140 @@ TEST_F(InstantiateTest, TemplatesFromTheLibraryAreCopiedIntoTheActiveScene) {
     EXPECT_EQ(e2.Find("Cone"), cone);
     e2.runFrames(2);
     EXPECT_FALSE(t->activeInHierarchy());
+}
+
+// Every registered component, with a value other than its default in every
+// declared field, is copied and compared field by field: a field a copy
+// constructor forgot would come out with its default.
+class EveryDeclaredField : public ::testing::Test {
+protected:
+    // Sets fields as the loader would, resolving references at once.
+    class Reader final : public engine::ReadContext {
+    public:
+        explicit Reader(EveryDeclaredField& t) : t_(t) {}
+        void error(std::string_view m) override { t_.problems.push_back(std::string(m)); }
+        void reference(std::string_view path, void* slot, Assign assign, const engine::FieldType* wanted) override {
+            engine::GameObject* go = t_.scene.find(path);
+            if (!go || !assign(slot, go)) t_.problems.push_back("no " + wanted->name + " at " + std::string(path));
+        }
+        void* asset(std::string_view kind, std::string_view name) override { return t_.e.assets().byKind(kind, name); }
+        void pushIndex(size_t) override {}
+        void pushMember(std::string_view) override {}
+        void pop() override {}
+
+    private:
+        EveryDeclaredField& t_;
+    };
+
+    EveryDeclaredField() {
+        e.assets().addClip("CopyAudioClip", 2);
+        e.assets().addSprite("CopySprite");
+        e.assets().addTexture("CopyTexture", 2, 2);
+        e.assets().addMaterial("CopyMaterial");
+        scene.addRoot(std::make_unique<engine::GameObject>("Target"));
+    }
+
+    // An object carrying a component that can serve a reference to `cls`; "" when no class can.
+    std::string targetFor(const engine::ClassInfo& cls) {
+        std::string name = "T_" + cls.name;
+        if (scene.find(name)) return name;
+        for (const engine::ClassInfo* c : engine::ClassRegistry::get().all())
+            if (c->create && c->isA(cls)) {
+                auto go = std::make_unique<engine::GameObject>(name);
+                go->addComponent(c->create());
+                scene.addRoot(std::move(go));
+                return name;
+            }
+        return "";
+    }
+
+    // JSON for a value of `t` that differs from `def`; "" when there is none.
+    std::string valueFor(const engine::FieldType& t, const nlohmann::json& def) {
+        using K = engine::FieldKind;
+        auto quoted = [](const std::string& s) { return nlohmann::json(s).dump(); };
+        switch (t.kind) {
+        case K::Bool: return def.is_boolean() && def.get<bool>() ? "false" : "true";
+        case K::Int: return def.is_number_integer() && def.get<int64_t>() == 7 ? "8" : "7";
+        case K::Float: return def.is_number() && def.get<double>() == 2.5 ? "3.5" : "2.5";
+        case K::String: return def == "copied" ? quoted("copied again") : quoted("copied");
+        case K::Vec3: return def == nlohmann::json::parse("[1.5, 2.5, 3.5]") ? "[4, 5, 6]" : "[1.5, 2.5, 3.5]";
+        case K::Color: return def == nlohmann::json::parse("[0.25, 0.5, 0.75, 0.125]") ? "[1, 0, 0, 1]" : "[0.25, 0.5, 0.75, 0.125]";
+        case K::Enum: {
+            const auto& names = t.enumInfo->names;
+            if (names.size() < 2) return "";
+            int cur = def.is_string() ? t.enumInfo->valueOf(def.get<std::string>()) : -1;
+            return quoted(names[static_cast<size_t>(cur + 1) % names.size()]);
+        }
+        case K::ObjectRef: return quoted("Target");
+        case K::ComponentRef: {
+            std::string target = targetFor(*t.componentClass);
+            return target.empty() ? "" : quoted(target);
+        }
+        case K::Asset: return quoted("Copy" + t.assetKind);
+        case K::Array: {
+            std::string v = valueFor(*t.element, nullptr);
+            return v.empty() ? "" : "[" + v + ", " + v + "]";
+        }
+        case K::Struct: {
+            std::string o;
+            for (const auto& f : t.structInfo->fields) {
+                std::string v = valueFor(*f.type, nullptr);
+                if (v.empty()) continue;
+                o += (o.empty() ? "" : ", ") + quoted(f.name) + ": " + v;
+            }
+            return "{" + o + "}";
+        }
+        case K::Any: return "7";
+        }
+        return "";
+    }
+
+    engine::Engine e;
+    engine::Scene scene{e, "Copies"};
+    std::vector<std::string> problems;
+};
+
+TEST_F(EveryDeclaredField, IsCopiedByInstantiate) {
+    size_t classes = 0, fields = 0;
+    std::set<std::string> copied;
+    for (const engine::ClassInfo* cls : engine::ClassRegistry::get().all()) {
+        if (!cls->create) continue;
+        SCOPED_TRACE(cls->name);
+        std::unique_ptr<engine::Component> fresh = cls->create();
+        auto holder = std::make_unique<engine::GameObject>("Subject_" + cls->name);
+        engine::Component* c = holder->addComponent(cls->create());
+        engine::GameObject* subject = scene.addRoot(std::move(holder));
+        std::vector<std::pair<const engine::FieldInfo*, nlohmann::json>> set;
+        for (const engine::FieldInfo& f : cls->fields) {
+            nlohmann::json def = f.access->write(fresh.get());
+            std::string text = valueFor(*f.type, def);
+            if (text.empty()) continue;
+            engine::DataDocument doc;
+            engine::DataSyntaxError syntax;
+            ASSERT_TRUE(doc.parse(text, syntax)) << f.name << ": " << text;
+            problems.clear();
+            Reader reader(*this);
+            f.access->read(c, doc.root(), reader);
+            ASSERT_TRUE(problems.empty()) << f.name << ": " << ::testing::PrintToString(problems);
+            nlohmann::json now = f.access->write(c);
+            ASSERT_NE(now, def) << f.name << " did not take " << text;
+            set.emplace_back(&f, now);
+        }
+        std::unique_ptr<engine::GameObject> copy = engine::cloneTree(*subject);
+        ASSERT_EQ(copy->components().size(), 1u);
+        const engine::Component* cc = copy->components()[0].get();
+        for (const auto& [f, want] : set) EXPECT_EQ(f->access->write(cc), want) << f->name << " was not copied";
+        ++classes;
+        fields += set.size();
+        if (!set.empty()) copied.insert(cls->name);
+    }
+    EXPECT_GT(classes, 50u);
+    EXPECT_GT(fields, 300u);
+    // Every area's components are among them: the runtime's, the game's, the
+    // garage's and the decal painter's, the stunts courses', the path follower's.
+    for (const char* name : {"Slider", "Filling_Point", "Garage_Manager", "DragMouseOrbitAutomated", "DecalSurface",
+                             "StuntsManager_New", "FinishPoint_Parkour", "PathMover"})
+        EXPECT_TRUE(copied.contains(name)) << name;
 }
 
 }  // namespace instantiatetest

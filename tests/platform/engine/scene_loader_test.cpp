@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -106,7 +108,9 @@ TEST_P(LoaderErrors, NameTheFileTheObjectAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, LoaderErrors,
     ::testing::Values(
-        ErrorCase{"not json", R"({"objects": [)", "scenes/MainMenu.json: not valid JSON"},
+        ErrorCase{"not json", R"({"objects": [)",
+                  "scenes/MainMenu.json:1:14: not valid JSON: syntax error while parsing value - unexpected end of "
+                  "input; expected '[', '{', or a literal"},
         ErrorCase{"not an object", R"([1, 2])", "scenes/MainMenu.json: expected a JSON object with \"objects\""},
         ErrorCase{"no objects", R"({"scene": "MainMenu"})", "scenes/MainMenu.json: missing \"objects\""},
         ErrorCase{"unknown top-level key", R"({"objects": [], "lights": []})",
@@ -202,6 +206,11 @@ TEST_F(LoaderTest, SceneTemplatesAreCopiedByFromAndReachableByAt) {
     EXPECT_EQ(mine->GetComponent<LdPanelUser>()->Panel.get(), mine->find("Body"))
         << "a copy's references point into the copy";
     EXPECT_EQ(mine->transform().localPosition().x, 5.0f);
+    // Written back, a template is named as one and a live object by its path.
+    const engine::FieldInfo* panelField = LdPanelUser::staticClass().field("Panel");
+    EXPECT_EQ(panelField->access->write(scene->find("Spawner")->GetComponent<LdPanelUser>()), "@Car");
+    EXPECT_EQ(panelField->access->write(mine->GetComponent<LdPanelUser>()), "Mine/Body");
+    EXPECT_EQ(panelField->access->write(tmpl->GetComponent<LdPanelUser>()), "Car/Body");
 }
 
 TEST_F(LoaderTest, OverrideSetsTheFieldsOfTheTemplatesComponent) {
@@ -245,15 +254,21 @@ TEST_F(LoaderTest, OverrideWithoutATemplateComponentAddsOne) {
 }
 
 TEST_F(LoaderTest, AbsurdlyDeepNestingIsRefusedNotACrash) {
-    std::string text = R"({"objects": [)";
-    const int depth = 20000;
-    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
-    for (int i = 0; i < depth; ++i) text += "]}";
-    text += "]}";
-    auto scene = parse(text);
-    EXPECT_EQ(scene, nullptr);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("children nested more than 128 levels deep"), std::string::npos) << errors[0];
+    // Past the loader's limit on objects, and past the JSON reader's on values.
+    struct Case {
+        int depth;
+        const char* error;
+    };
+    for (Case c : {Case{200, "children nested more than 128 levels deep"}, Case{20000, "nested more than 1024 levels deep"}}) {
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < c.depth; ++i) text += R"({"name": "n", "children": [)";
+        for (int i = 0; i < c.depth; ++i) text += "]}";
+        text += "]}";
+        auto scene = parse(text);
+        EXPECT_EQ(scene, nullptr);
+        ASSERT_EQ(errors.size(), 1u) << c.depth;
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    }
 }
 
 TEST(TemplateLibrary, SharedTemplatesLoadFromTheDataDirectory) {
@@ -285,13 +300,169 @@ TEST(TemplateLibrary, TemplateDefinedTwiceIsAnError) {
     EXPECT_TRUE(enginetest::loggedErrorContaining(e, "b.json: Cone: template defined twice"));
 }
 
+// ---------------------------------------------------------------------------
+// Faults in data files: bounded, and each reported once, clearly.
+
+// Templates L0..L<levels>, each holding two copies of the one before.
+std::string nestingTemplates(int levels) {
+    std::string t = R"({"templates": [{"name": "L0"})";
+    for (int i = 1; i <= levels; ++i) {
+        std::string me = std::to_string(i), below = std::to_string(i - 1);
+        t += R"(,{"name": "L)" + me + R"(", "children": [{"name": "a", "from": "L)" + below +
+             R"("}, {"name": "b", "from": "L)" + below + R"("}]})";
+    }
+    return t + "]}";
+}
+
+TEST(DataFaults, TemplatesThatDoubleAtEveryLevelStopAtTheLimitNamingTheTemplate) {
+    ScratchData data;
+    data.write("templates/nest.json", nestingTemplates(24));  // 2^25 objects if expanded
+    engine::Engine e(data.options());
+    std::vector<std::string> errors = enginetest::loggedErrors(e);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("nest.json: L14: the template would make more than 20000 objects"), std::string::npos)
+        << errors[0];
+    EXPECT_NE(e.templates().find("L13"), nullptr) << "the templates below the limit are there";
+    EXPECT_EQ(e.templates().find("L14"), nullptr);
+    EXPECT_EQ(e.templates().find("L24"), nullptr);
+    EXPECT_TRUE(e.templates().failed("L24"));
+}
+
+TEST(DataFaults, ATemplateThatIncludesItselfIsACycle) {
+    struct Case {
+        const char* name;
+        const char* files[2];
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"directly", {R"({"templates": [{"name": "Box", "children": [{"name": "In", "from": "Box"}]}]})", nullptr},
+                  "a.json: Box/In: from: template 'Box' includes itself (Box -> Box)"},
+             Case{"through another file",
+                  {R"({"templates": [{"name": "Car", "children": [{"name": "Seat", "from": "Seat"}]}]})",
+                   R"({"templates": [{"name": "Seat", "from": "Car"}]})"},
+                  "b.json: Seat: from: template 'Car' includes itself (Car -> Seat -> Car)"},
+         }) {
+        ScratchData data;
+        data.write("templates/a.json", c.files[0]);
+        if (c.files[1]) data.write("templates/b.json", c.files[1]);
+        engine::Engine e(data.options());
+        std::vector<std::string> errors = enginetest::loggedErrors(e);
+        ASSERT_EQ(errors.size(), 1u) << c.name << ": " << ::testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << c.name << ": " << errors[0];
+    }
+}
+
+TEST(DataFaults, ATemplateMayUseOneFromAFileThatSortsAfterIt) {
+    ScratchData data;
+    data.write("templates/a_cars.json", R"({"templates": [{"name": "Car", "components": [{"type": "LdPanelUser", "Panel": "Car/Wheel"}],
+        "children": [{"name": "Wheel", "from": "Wheel"}]}]})");
+    data.write("templates/z_parts.json", R"({"templates": [{"name": "Wheel", "tag": "Round",
+        "components": [{"type": "LdPanelUser", "Panel": "@Car"}]}]})");
+    engine::Engine e(data.options());
+    EXPECT_TRUE(enginetest::loggedErrors(e).empty()) << ::testing::PrintToString(enginetest::loggedErrors(e));
+    engine::GameObject* car = e.templates().find("Car");
+    ASSERT_NE(car, nullptr);
+    engine::GameObject* wheel = car->find("Wheel");
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->tag, "Round");
+    EXPECT_EQ(car->GetComponent<LdPanelUser>()->Panel.get(), wheel);
+    EXPECT_EQ(wheel->GetComponent<LdPanelUser>()->Panel.get(), car) << "the copy keeps its reference to the template";
+}
+
+TEST(DataFaults, JsonSyntaxErrorsNameFileLineAndColumn) {
+    ScratchData data;
+    data.write("assets.json", "{\n  \"clips\": {\"Beep\": 1,}\n}");
+    data.write("templates/bad.json", "{\"templates\": [\n  {\"name\": \"A\"}\n  {\"name\": \"B\"}]}");
+    data.scene("Garage", "{\"objects\": [\n\n   {\"name\": tru}]}");
+    engine::Engine e(data.options());
+    std::vector<std::string> errors = enginetest::loggedErrors(e);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("assets.json:2:23: not valid JSON"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("bad.json:3:3: not valid JSON"), std::string::npos) << errors[1];
+    std::vector<std::string> sceneErrors;
+    engine::SceneLoader(e).loadFile("Garage", data.dir() / "scenes/Garage.json", sceneErrors);
+    ASSERT_EQ(sceneErrors.size(), 1u) << ::testing::PrintToString(sceneErrors);
+    EXPECT_NE(sceneErrors[0].find("Garage.json:3:16: not valid JSON"), std::string::npos) << sceneErrors[0];
+}
+
+TEST(DataFaults, ABrokenOrMissingLibraryFileIsOneErrorNotOnePerUse) {
+    // A scene that names a dozen assets and templates of files that did not load.
+    std::string objects;
+    for (int i = 0; i < 12; ++i) {
+        if (i) objects += ",";
+        objects += R"({"name": "O)";
+        objects += std::to_string(i);
+        objects += R"(", "from": "Crate", "components": [{"type": "Image", "sprite": "Icon"}]})";
+    }
+    struct Case {
+        const char* name;
+        const char* assets;     // null: no assets.json at all
+        const char* templates;  // the one template file
+        const char* fileError;
+        const char* sceneError;
+    };
+    for (const Case& c : {Case{"assets missing", nullptr, R"({"templates": [{"name": "Crate"}]})",
+                               "assets.json: cannot be read (no such file)",
+                               "Garage.json: 12 asset names not looked up: "},
+                          Case{"assets broken", "{\"sprites\": [", R"({"templates": [{"name": "Crate"}]})",
+                               "assets.json:1:14: not valid JSON", "Garage.json: 12 asset names not looked up: "},
+                          Case{"templates broken", R"({"sprites": ["Icon"]})", "{\"templates\": [{}",
+                               "props.json:1:18: not valid JSON", "Garage.json: 12 template names not found: "}}) {
+        ScratchData data;
+        if (c.assets) data.write("assets.json", c.assets);
+        else std::filesystem::remove(data.dir() / "assets.json");
+        data.write("templates/props.json", c.templates);
+        data.scene("Garage", R"({"objects": [)" + objects + "]}");
+        engine::Engine e(data.options());
+        std::vector<std::string> errors = enginetest::loggedErrors(e);
+        ASSERT_EQ(errors.size(), 1u) << c.name << ": " << ::testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(c.fileError), std::string::npos) << c.name << ": " << errors[0];
+        std::vector<std::string> sceneErrors;
+        engine::SceneLoader(e).loadFile("Garage", data.dir() / "scenes/Garage.json", sceneErrors);
+        ASSERT_EQ(sceneErrors.size(), 1u) << c.name << ": " << ::testing::PrintToString(sceneErrors);
+        EXPECT_NE(sceneErrors[0].find(c.sceneError), std::string::npos) << c.name << ": " << sceneErrors[0];
+    }
+}
+
+TEST(DataFaults, ADirectoryWhereAFileShouldBeSaysSo) {
+    ScratchData data;
+    std::filesystem::remove(data.dir() / "assets.json");
+    std::filesystem::create_directories(data.dir() / "assets.json");
+    std::filesystem::create_directories(data.dir() / "templates/folder.json");
+    std::filesystem::create_directories(data.dir() / "scenes/Garage.json");
+    engine::Engine e(data.options());
+    std::vector<std::string> errors = enginetest::loggedErrors(e);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("assets.json: is a directory, not a file"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("folder.json: is a directory, not a file"), std::string::npos) << errors[1];
+    EXPECT_FALSE(e.scenes().loadNow("Garage"));
+    EXPECT_TRUE(enginetest::loggedErrorContaining(e, "Garage.json: is a directory, not a file"));
+}
+
+TEST_F(LoaderTest, MessagesEchoNoNewlinesAndNoMoreThanAShortPieceOfAToken) {
+    std::string huge(10000, 'x');
+    auto scene = parse(R"({"objects": [{"name": "A\nB", "components": [{"type": "Nope\n)" + huge + R"("},
+        {"type": "LdPanelUser", "Panel": "A/)" + huge + R"("}]}], ")" + huge + R"(": 1})");
+    EXPECT_EQ(scene, nullptr);
+    ASSERT_GE(errors.size(), 3u) << ::testing::PrintToString(errors);
+    for (const std::string& m : errors) {
+        EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+        EXPECT_LT(m.size(), 600u) << m.substr(0, 300);
+    }
+    std::string text = "{\"objects\": [\"" + huge + "\n";
+    parse(text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+    EXPECT_LT(errors[0].size(), 400u) << errors[0];
+}
+
 TEST(SceneLoaderFile, MissingFileIsAnError) {
     engine::Engine e;
     std::vector<std::string> errors;
     auto s = engine::SceneLoader(e).loadFile("Garage", "/nonexistent/Garage.json", errors);
     EXPECT_EQ(s, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "/nonexistent/Garage.json: cannot be read");
+    EXPECT_EQ(errors[0], "/nonexistent/Garage.json: cannot be read (no such file)");
 }
 
 }  // namespace loadertest

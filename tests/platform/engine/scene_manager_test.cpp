@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_test_support.h"
@@ -48,6 +51,26 @@ private:
 };
 CARSIM_REGISTER(SmProbe)
 engine::Ref<SmProbe> SmProbe::instance;
+
+// Notes the thread that builds it.
+class SmBuilt : public engine::Behaviour {
+    CARSIM_COMPONENT(SmBuilt, engine::Behaviour)
+
+public:
+    SmBuilt() : builtOn(std::this_thread::get_id()) {}
+    SmBuilt(const SmBuilt&) = default;
+    std::thread::id builtOn;
+};
+CARSIM_REGISTER(SmBuilt)
+
+// Its own check fails by throwing, not by reporting a problem.
+class SmThrowsInValidate : public engine::Behaviour {
+    CARSIM_COMPONENT(SmThrowsInValidate, engine::Behaviour)
+
+public:
+    void validate(std::vector<std::string>&) const override { throw 42; }
+};
+CARSIM_REGISTER(SmThrowsInValidate)
 
 std::string oneObjectScene(const std::string& scene, const std::string& object, bool keep = false) {
     return R"({"scene": ")" + scene + R"(", "objects": [{"name": ")" + object +
@@ -113,7 +136,8 @@ TEST_F(SceneManagerTest, ReloadingASceneGivesFreshObjects) {
 struct BadLoadCase {
     const char* name;
     const char* scene;
-    const char* error;  // part of the logged error
+    const char* error;      // part of the logged error
+    bool asyncFailsLater;  // a background load starts, and fails once the worker has read the file
 };
 
 class BadLoads : public SceneManagerTest, public ::testing::WithParamInterface<BadLoadCase> {};
@@ -122,9 +146,16 @@ TEST_P(BadLoads, AreLoggedAndTheCurrentSceneGoesOn) {
     const BadLoadCase& c = GetParam();
     ASSERT_TRUE(e->scenes().loadNow("MainMenu"));
     EXPECT_FALSE(e->scenes().LoadScene(c.scene)) << c.name;
-    EXPECT_EQ(e->scenes().LoadSceneAsync(c.scene), nullptr) << c.name;
+    auto op = e->scenes().LoadSceneAsync(c.scene);
+    EXPECT_EQ(op != nullptr, c.asyncFailsLater) << c.name;
     EXPECT_FALSE(e->scenes().loadNow(c.scene)) << c.name;
     e->runFrames(3);
+    if (op) {
+        e->runFrames(30);
+        EXPECT_TRUE(op->failed()) << c.name;
+        EXPECT_TRUE(op->isDone()) << c.name;
+        EXPECT_LT(op->progress(), 1.0f) << c.name;
+    }
     EXPECT_EQ(e->scenes().activeScene()->name(), "MainMenu") << c.name;
     EXPECT_NE(e->Find("Menu"), nullptr) << c.name;
     EXPECT_TRUE(enginetest::loggedErrorContaining(*e, c.error))
@@ -136,10 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
     SceneManager, BadLoads,
     ::testing::Values(
         BadLoadCase{"unknown name", "Moon",
-                    "Scene 'Moon' couldn't be loaded because it is not one of the game's scenes"},
-        BadLoadCase{"a path is not a name", "../scenes/MainMenu", "is not one of the game's scenes"},
-        BadLoadCase{"no file for a known name", "Gameplay_City", "Gameplay_City.json: cannot be read"},
-        BadLoadCase{"file with errors", "Gameplay", "Gameplay.json: Car: unknown component 'Nope'"}),
+                    "Scene 'Moon' couldn't be loaded because it is not one of the game's scenes", false},
+        BadLoadCase{"a path is not a name", "../scenes/MainMenu", "is not one of the game's scenes", false},
+        BadLoadCase{"no file for a known name", "Gameplay_City", "Gameplay_City.json: cannot be read", false},
+        BadLoadCase{"file with errors", "Gameplay", "Gameplay.json: Car: unknown component 'Nope'", true}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -185,6 +216,84 @@ TEST_F(SceneManagerTest, BackgroundLoadTakesItsLoadTimeThenSwitches) {
     // 0.5 s of real time at 60 frames a second.
     EXPECT_NEAR(frames, 30, 1);
     EXPECT_EQ(e->scenes().activeScene()->name(), "Garage");
+}
+
+TEST_F(SceneManagerTest, ABackgroundLoadIsBuiltOffTheMainThread) {
+    data.scene("Garage", R"({"scene": "Garage", "objects": [{"name": "Lift", "components": [{"type": "SmBuilt"}]}]})");
+    ASSERT_TRUE(e->scenes().loadNow("MainMenu"));
+    auto op = e->scenes().LoadSceneAsync("Garage");
+    ASSERT_NE(op, nullptr);
+    while (!op->isDone()) e->frame();
+    auto* built = e->Find("Lift")->GetComponent<SmBuilt>();
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(built->builtOn, std::this_thread::get_id());
+    // What the worker made is the main thread's now: it can go and come again.
+    e->Destroy(e->Find("Lift"));
+    e->frame();
+    EXPECT_EQ(e->Find("Lift"), nullptr);
+    EXPECT_NE(e->CreateGameObject("Another"), nullptr);
+}
+
+TEST_F(SceneManagerTest, AComponentCheckThatThrowsIsAnErrorOfTheLoad) {
+    // In the background, validate() runs on the loading thread: what it
+    // throws becomes the load's error, logged by the main thread.
+    data.scene("Garage",
+               R"({"scene": "Garage", "objects": [{"name": "Lift", "components": [{"type": "SmThrowsInValidate"}]}]})");
+    ASSERT_TRUE(e->scenes().loadNow("MainMenu"));
+    EXPECT_FALSE(e->scenes().loadNow("Garage"));
+    auto op = e->scenes().LoadSceneAsync("Garage");
+    ASSERT_NE(op, nullptr);
+    e->runFrames(40);
+    EXPECT_TRUE(op->failed());
+    EXPECT_EQ(e->scenes().activeScene()->name(), "MainMenu");
+    const auto errors = enginetest::loggedErrors(*e);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& l) {
+                                return l.find("Garage.json: Lift: SmThrowsInValidate.validate: unknown exception") !=
+                                       std::string::npos;
+                            }),
+              2)
+        << ::testing::PrintToString(errors);
+}
+
+TEST(SceneManagerRealClock, ProgressFollowsTheWorkAndHoldsAtNinetyPercent) {
+    ScratchData data;
+    std::string objects;
+    for (int i = 0; i < 2000; ++i) objects += (i ? ",{\"name\": \"O" : "{\"name\": \"O") + std::to_string(i) + "\"}";
+    data.scene("Garage", R"({"scene": "Garage", "objects": [)" + objects + "]}");
+    data.scene("MainMenu", oneObjectScene("MainMenu", "Menu"));
+    engine::EngineOptions o = data.options();
+    o.virtualClock = false;
+    o.sceneLoadSeconds = 1000;  // the virtual clock's schedule: a real clock ignores it
+    engine::Engine e(o);
+    ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
+    auto op = e.scenes().LoadSceneAsync("Garage");
+    ASSERT_NE(op, nullptr);
+    op->allowSceneActivation = false;
+    float last = 0;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (op->progress() < 0.9f && std::chrono::steady_clock::now() < give_up) {
+        e.frame();
+        EXPECT_GE(op->progress(), last);
+        last = op->progress();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    e.frame();
+    EXPECT_EQ(e.scenes().activeScene()->name(), "MainMenu") << "held until allowed";
+    op->allowSceneActivation = true;
+    e.frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(e.scenes().activeScene()->name(), "Garage");
+    EXPECT_NE(e.Find("O1999"), nullptr);
+}
+
+TEST_F(SceneManagerTest, AnEngineGoneDuringABackgroundLoadWaitsForItsWorker) {
+    ASSERT_TRUE(e->scenes().loadNow("MainMenu"));
+    auto op = e->scenes().LoadSceneAsync("Garage");
+    ASSERT_NE(op, nullptr);
+    e.reset();
+    EXPECT_FALSE(op->isDone());
 }
 
 TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurviveAndKeepTheirInstance) {

@@ -56,6 +56,13 @@ path::Path* makePath(enginetest::SceneBuilder& b, std::initializer_list<Vec3> po
     return p;
 }
 
+// A mover on its own object "Mover", following `p`.
+path::PathMover* makeMover(enginetest::SceneBuilder& b, path::Path* p) {
+    auto* m = b.root(std::make_unique<engine::GameObject>("Mover"))->AddComponent<path::PathMover>();
+    m->path = p;
+    return m;
+}
+
 struct MoverCase {
     const char* name;
     path::PathLoop loop;
@@ -74,9 +81,8 @@ TEST_P(PathMoverMoves, AlongItsPath) {
     engine::Engine e;
     enginetest::SceneBuilder b(e);
     path::Path* p = makePath(b, {{0, 0, 0}, {20, 0, 0}, {20, 0, 10}}, c.closed);
-    auto* moverGo = b.root(std::make_unique<engine::GameObject>("Mover"));
-    auto* m = moverGo->AddComponent<path::PathMover>();
-    m->path = p;
+    auto* m = makeMover(b, p);
+    engine::GameObject* moverGo = m->gameObject();
     m->speed = 10;
     m->loopType = c.loop;
     m->startDistance = c.startDistance;
@@ -103,13 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
         MoverCase{"ClosedLoopGoesRound", path::PathLoop::Loop, true, 0, 5.236f + 1, {10, 0, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PathMover, StandsStillWhileTheGameIsFrozenAndWithoutAPath) {
+class PathMoverTest : public ::testing::Test {
+protected:
     engine::Engine e;
-    enginetest::SceneBuilder b(e);
+    enginetest::SceneBuilder b{e};
+};
+
+TEST_F(PathMoverTest, StandsStillWhileTheGameIsFrozenAndWithoutAPath) {
     path::Path* p = makePath(b, {{0, 0, 0}, {100, 0, 0}});
-    auto* moverGo = b.root(std::make_unique<engine::GameObject>("Mover"));
-    auto* m = moverGo->AddComponent<path::PathMover>();
-    m->path = p;
+    auto* m = makeMover(b, p);
+    engine::GameObject* moverGo = m->gameObject();
     m->singleInstance = true;
     auto* lost = b.root(std::make_unique<engine::GameObject>("Lost"))->AddComponent<path::PathMover>();
     lost->transform().setLocalPosition({7, 7, 7});
@@ -132,13 +141,10 @@ TEST(PathMover, StandsStillWhileTheGameIsFrozenAndWithoutAPath) {
     EXPECT_EQ(enginetest::loggedErrors(e).size(), 1u);
 }
 
-TEST(PathMover, AOneWayMoverThatArrivedStartsAgainAndFacesItsWay) {
-    engine::Engine e;
-    enginetest::SceneBuilder b(e);
+TEST_F(PathMoverTest, AOneWayMoverThatArrivedStartsAgainAndFacesItsWay) {
     path::Path* p = makePath(b, {{0, 0, 0}, {2, 0, 0}});
-    auto* moverGo = b.root(std::make_unique<engine::GameObject>("Mover"));
-    auto* m = moverGo->AddComponent<path::PathMover>();
-    m->path = p;
+    auto* m = makeMover(b, p);
+    engine::GameObject* moverGo = m->gameObject();
     m->orientToPath = true;
     m->playOnAwake = true;
     b.adopt();
@@ -149,6 +155,27 @@ TEST(PathMover, AOneWayMoverThatArrivedStartsAgainAndFacesItsWay) {
     m->Play();
     EXPECT_TRUE(m->isPlaying());
     expectNear(moverGo->transform().position(), {0, 0, 0});
+}
+
+TEST_F(PathMoverTest, ACopyOfAMovingMoverStartsAtRest) {
+    path::Path* p = makePath(b, {{0, 0, 0}, {100, 0, 0}});
+    auto* m = makeMover(b, p);
+    engine::GameObject* moverGo = m->gameObject();
+    m->speed = 10;
+    b.adopt();
+    e.runFrames(1);
+    m->Play();
+    e.runFrames(30);
+    ASSERT_GT(m->distance(), 0);
+    engine::GameObject* copyGo = e.Instantiate(*moverGo);
+    auto* copy = copyGo->GetComponent<path::PathMover>();
+    EXPECT_FALSE(copy->isPlaying());
+    EXPECT_EQ(copy->distance(), 0);
+    EXPECT_EQ(copy->path.get(), p) << "what it declares is copied";
+    const Vec3 at = copyGo->transform().position();
+    e.runFrames(30);
+    EXPECT_EQ(copyGo->transform().position(), at);
+    EXPECT_TRUE(m->isPlaying());
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ void Rigidbody::becameDead() { engine().physics().removeBody(*this); }
 
 void Rigidbody::setKinematic(bool k) {
     isKinematic_ = k;
-    if (k) velocity_ = {};
+    if (k) velocity_ = Vec3{};
     if (id_ != physics::kNone) engine().physics().world().setKinematic(id_, k);
 }
 

@@ -24,7 +24,7 @@ class Collider : public Behaviour {
 public:
     static void declare(Class<Collider>& c);
     Collider() = default;
-    Collider(const Collider& o) : Behaviour(o), isTrigger(o.isTrigger), center(o.center) {}
+    Collider(const Collider&) = default;
 
     bool isTrigger = false;
     Vec3 center{};  // in the object's local space
@@ -38,9 +38,9 @@ protected:
 
 private:
     friend class PhysicsSystem;
-    uint32_t id_ = 0xffffffff;
-    uint32_t slot_ = 0;
-    Rigidbody* body_ = nullptr;
+    Fresh<uint32_t, 0xffffffffu> id_;
+    Fresh<uint32_t> slot_;
+    Fresh<Rigidbody*> body_;
 };
 
 class BoxCollider final : public Collider {
@@ -49,7 +49,7 @@ class BoxCollider final : public Collider {
 public:
     static void declare(Class<BoxCollider>& c);
     BoxCollider() = default;
-    BoxCollider(const BoxCollider& o) : Collider(o), size(o.size) {}
+    BoxCollider(const BoxCollider&) = default;
     Vec3 size{1, 1, 1};
 };
 
@@ -59,7 +59,7 @@ class SphereCollider final : public Collider {
 public:
     static void declare(Class<SphereCollider>& c);
     SphereCollider() = default;
-    SphereCollider(const SphereCollider& o) : Collider(o), radius(o.radius) {}
+    SphereCollider(const SphereCollider&) = default;
     float radius = 0.5f;
 };
 
@@ -69,8 +69,7 @@ class Rigidbody final : public Component {
 public:
     static void declare(Class<Rigidbody>& c);
     Rigidbody() = default;
-    Rigidbody(const Rigidbody& o)
-        : Component(o), mass(o.mass), drag(o.drag), useGravity_(o.useGravity_), isKinematic_(o.isKinematic_) {}
+    Rigidbody(const Rigidbody&) = default;
 
     float mass = 1.0f;
     float drag = 0.0f;
@@ -92,8 +91,8 @@ private:
     friend class PhysicsSystem;
     bool useGravity_ = true;
     bool isKinematic_ = false;
-    Vec3 velocity_{};  // kept while not in the world
-    uint32_t id_ = 0xffffffff;
+    Fresh<Vec3> velocity_;  // kept while not in the world
+    Fresh<uint32_t, 0xffffffffu> id_;
 };
 
 struct Collision {

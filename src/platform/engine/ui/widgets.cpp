@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/guarded.h"
@@ -22,7 +25,7 @@ void Image::declare(Class<Image>& c) {
 void Image::setFillAmount(float f) { fillAmount_ = std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) : 0.0f; }
 
 void Image::validate(std::vector<std::string>& problems) const {
-    if (fillAmount_ < 0.0f || fillAmount_ > 1.0f) problems.push_back("fillAmount: outside 0..1");
+    if (fillAmount_ < 0.0f || fillAmount_ > 1.0f) problems.emplace_back("fillAmount: outside 0..1");
 }
 
 namespace {
@@ -86,8 +89,8 @@ void Slider::setRange(float lo, float hi) {
 }
 
 void Slider::validate(std::vector<std::string>& problems) const {
-    if (min_ > max_) problems.push_back("minValue: greater than maxValue");
-    else if (value_ < min_ || value_ > max_) problems.push_back("value: outside minValue..maxValue");
+    if (min_ > max_) problems.emplace_back("minValue: greater than maxValue");
+    else if (value_ < min_ || value_ > max_) problems.emplace_back("value: outside minValue..maxValue");
     validateBindings(*this, "onValueChanged", onValueChanged, problems);
 }
 
@@ -102,21 +105,21 @@ void Button::declare(Class<Button>& c) {
     c.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("Click", &Button::Click);
 }
 
-bool toOpArg(const OpInfo& op, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+bool toOpArg(const OpInfo& op, const DataScalar& v, const Scene* scene, OpArg& out, std::string& why) {
     if (op.params.size() > 1) {
         why = "operation " + op.name + " takes " + std::to_string(op.params.size()) + " arguments; a button passes one";
         return false;
     }
     if (op.params.empty()) {
         out = std::monostate{};
-        if (v.is_null()) return true;
+        if (v.isNull()) return true;
         why = "operation " + op.name + " takes no argument: no argument expected";
         return false;
     }
     return toOpParam(op, 0, v, scene, out, why);
 }
 
-bool toOpParam(const OpInfo& op, size_t index, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+bool toOpParam(const OpInfo& op, size_t index, const DataScalar& v, const Scene* scene, OpArg& out, std::string& why) {
     const OpParam p = index < op.params.size() ? op.params[index] : OpParam{};
     auto fail = [&](const std::string& w) {
         std::string which = op.params.size() > 1 ? " as argument " + std::to_string(index + 1) : "";
@@ -125,47 +128,70 @@ bool toOpParam(const OpInfo& op, size_t index, const Json& v, const Scene* scene
     };
     switch (p.kind) {
     case ArgKind::None:
-        if (!v.is_null()) return fail("no argument expected");
+        if (!v.isNull()) return fail("no argument expected");
         out = std::monostate{};
         return true;
     case ArgKind::Bool:
-        if (!v.is_boolean()) return fail("expected true or false");
-        out = v.get<bool>();
+        if (!v.isBool()) return fail("expected true or false");
+        out = v.b;
         return true;
     case ArgKind::Int:
-        if (!v.is_number_integer()) return fail("expected an integer");
-        out = v.get<int>();
+        if (!v.isInt() || v.i < std::numeric_limits<int>::min() || v.i > std::numeric_limits<int>::max())
+            return fail("expected an integer");
+        out = static_cast<int>(v.i);
         return true;
     case ArgKind::Float:
-        if (!v.is_number()) return fail("expected a number");
-        out = v.get<float>();
+        if (!v.isNumber()) return fail("expected a number");
+        out = static_cast<float>(v.number());
         return true;
     case ArgKind::String:
-        if (!v.is_string()) return fail("expected a string");
-        out = v.get<std::string>();
+        if (!v.isString()) return fail("expected a string");
+        out = v.s;
         return true;
     case ArgKind::Enum: {
-        int x = -1;
-        if (v.is_string() && p.enumInfo) x = p.enumInfo->valueOf(v.get<std::string>());
-        else if (v.is_number_integer()) x = v.get<int>();
-        if (x < 0 || !p.enumInfo || x >= static_cast<int>(p.enumInfo->names.size()))
+        int64_t x = -1;
+        if (v.isString() && p.enumInfo) x = p.enumInfo->valueOf(v.s);
+        else if (v.isInt()) x = v.i;
+        if (x < 0 || !p.enumInfo || x >= static_cast<int64_t>(p.enumInfo->names.size()))
             return fail("expected a value of " + (p.enumInfo ? p.enumInfo->name : std::string("the enum")));
-        out = x;
+        out = static_cast<int>(x);
         return true;
     }
     case ArgKind::Object: {
-        if (v.is_null()) {
+        if (v.isNull()) {
             out = static_cast<GameObject*>(nullptr);
             return true;
         }
-        if (!v.is_string()) return fail("expected an object path");
-        GameObject* go = scene ? scene->find(v.get<std::string>()) : nullptr;
-        if (!go) return fail("no object at path '" + v.get<std::string>() + "'");
+        if (!v.isString()) return fail("expected an object path");
+        GameObject* go = scene ? scene->find(v.s) : nullptr;
+        if (!go) return fail("no object at path '" + shownText(v.s) + "'");
         out = go;
         return true;
     }
     }
     return fail("unsupported");
+}
+
+bool toOpParam(const OpInfo& op, size_t index, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+    DataScalar x;
+    if (v.is_boolean()) {
+        x.kind = DataView::Kind::Bool;
+        x.b = v.get<bool>();
+    } else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > INT64_MAX)) {
+        x.kind = DataView::Kind::Int;
+        x.i = v.get<int64_t>();
+    } else if (v.is_number()) {
+        x.kind = DataView::Kind::Number;
+        x.d = v.get<double>();
+    } else if (v.is_string()) {
+        x.kind = DataView::Kind::String;
+        x.s = v.get<std::string>();
+    } else if (!v.is_null()) {
+        const ArgKind kind = index < op.params.size() ? op.params[index].kind : ArgKind::None;
+        why = "operation " + op.name + " takes " + std::string(argKindName(kind)) + ": expected a single value";
+        return false;
+    }
+    return toOpParam(op, index, x, scene, out, why);
 }
 
 bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& out, std::string& why) {

@@ -49,7 +49,7 @@ struct ButtonBinding {
     Ref<GameObject> target;
     std::string component;
     std::string op;
-    Json arg;
+    DataScalar arg;
 };
 
 class Slider final : public Behaviour {
@@ -102,10 +102,12 @@ struct ResolvedCall {
     OpArg arg;
 };
 bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& out, std::string& why);
-// Converts a JSON value to the argument of an operation of at most one
-// parameter; object paths resolve in `scene`.
-bool toOpArg(const OpInfo& op, const Json& value, const Scene* scene, OpArg& out, std::string& why);
+// Converts a value to the argument of an operation of at most one parameter
+// (a button's or a slider's); object paths resolve in `scene`.
+bool toOpArg(const OpInfo& op, const DataScalar& value, const Scene* scene, OpArg& out, std::string& why);
 // The same for parameter `index` of an operation of any number of parameters.
+bool toOpParam(const OpInfo& op, size_t index, const DataScalar& value, const Scene* scene, OpArg& out, std::string& why);
+// The same for a JSON value (a scenario's argument); an array or object is refused.
 bool toOpParam(const OpInfo& op, size_t index, const Json& value, const Scene* scene, OpArg& out, std::string& why);
 
 }  // namespace engine
