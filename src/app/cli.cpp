@@ -54,9 +54,15 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     set->add_option("KEY", key, "Key")->required();
     set->add_option("VALUE", value, "Value")->required();
     set->add_flag("--string", asString, "Store VALUE as text");
+    bool force = false;
+    set->add_flag("--force", force, "Store KEY even if the game never uses it");
     auto* del = prefs->add_subcommand("delete", "Remove a key");
     del->add_option("KEY", key, "Key")->required();
-    auto* dump = prefs->add_subcommand("dump", "Print every key and value");
+    auto* dump = prefs->add_subcommand("dump", "Print every key and value, quoted as `prefs load` reads them");
+    std::string loadFile;
+    auto* load = prefs->add_subcommand("load", "Store every line of a `prefs dump` output");
+    load->add_option("FILE", loadFile, "Dump file (- for standard input)")->required();
+    load->add_flag("--force", force, "Store keys even if the game never uses them");
 
     auto* validate = app.add_subcommand("validate", "Check every scene and template file; exit 1 on any error");
 
@@ -93,9 +99,10 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (tour->parsed()) return runTour(o, tourScene, out, err);
     if (run->parsed()) return runScript(o, script, runScene, trace, out, err);
     if (get->parsed()) return prefsGet(o, key, out, err);
-    if (set->parsed()) return prefsSet(o, key, value, asString, out, err);
+    if (set->parsed()) return prefsSet(o, key, value, asString, force, out, err);
     if (del->parsed()) return prefsDelete(o, key, out, err);
     if (dump->parsed()) return prefsDump(o, out, err);
+    if (load->parsed()) return prefsLoad(o, loadFile, force, out, err);
     if (validate->parsed()) return validateData(o, out, err);
     err << app.help();
     return 2;

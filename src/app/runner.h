@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "app/scenario.h"
@@ -59,7 +60,12 @@ private:
     size_t adCursor_ = 0;   // first timeline event an `expect ad` may match
 };
 
-// Reports every store write on the engine's timeline ("TotalCash = 100").
+// Reports every store write on the engine's timeline ("TotalCash = 100 (frame 31)"),
+// and every write that did not reach the file as "unsaved". (prefs_progress.cpp)
 void notePrefWrites(engine::Engine& engine);
+
+// Waits for the store's writes to reach the disk, as a quitting program does;
+// false, after one "progress not saved: ..." line on `err`, when some did not.
+bool progressSaved(engine::Engine& engine, std::ostream& err);
 
 }  // namespace carsim::app

@@ -116,6 +116,7 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
     ScenarioRunner runner(*e);
     auto printing = printTimeline(*e, runner, out);
     RunOutcome r = runner.run(script, start);
+    const bool saved = progressSaved(*e, err);
     *printing = false;
     if (r.status != RunOutcome::Status::Passed) {
         out.flush();
@@ -124,7 +125,7 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
     }
     const engine::Scene* s = e->scenes().activeScene();
     out << formatTimelineLine(e->time().time(), "end", s ? s->name() : "no scene") << "\n";
-    return 0;
+    return saved ? 0 : 1;
 }
 
 int runScript(const ProgramOptions& o, const std::filesystem::path& file, const std::optional<std::string>& scene,
@@ -142,6 +143,7 @@ int runScript(const ProgramOptions& o, const std::filesystem::path& file, const 
     RunStart start;
     if (scene) start = {RunStart::Mode::Scene, *scene};
     RunOutcome r = runner.run(script, start);
+    const bool saved = progressSaved(*e, err);
     if (printing) *printing = false;
     if (r.status != RunOutcome::Status::Passed) {
         out.flush();
@@ -149,7 +151,7 @@ int runScript(const ProgramOptions& o, const std::filesystem::path& file, const 
         return exitCode(r);
     }
     out << fmt::format("{}: passed ({} steps, {:.2f} s of game time)\n", file.string(), r.steps, e->time().time());
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace carsim::app

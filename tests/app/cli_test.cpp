@@ -97,7 +97,7 @@ TEST_F(Cli, PrefsRoundTripThroughTheStoreFile) {
     EXPECT_EQ(cli(with({"prefs", "set", "TotalCash", "500"})).code, 0);
     EXPECT_EQ(cli(with({"prefs", "set", "Reward_Claim_Datetime", "1/2/2024 10:00", "--string"})).code, 0);
     EXPECT_EQ(cli(with({"prefs", "get", "TotalCash"})).out, "500\n");
-    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "Reward_Claim_Datetime = \"1/2/2024 10:00\"\nTotalCash = 500\n");
+    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "\"Reward_Claim_Datetime\" = \"1/2/2024 10:00\"\n\"TotalCash\" = 500\n");
     EXPECT_EQ(cli(with({"prefs", "delete", "TotalCash"})).code, 0);
     Result gone = cli(with({"prefs", "get", "TotalCash"}));
     EXPECT_EQ(gone.code, 1);
@@ -144,9 +144,9 @@ TEST_F(Cli, TourPrintsTheTimelineAndStopsAtAFailedCheck) {
     EXPECT_EQ(r.out,
               "   0.00s  scene    Splash\n"
               "   0.50s  step     pref set TotalCash 10\n"
-              "   0.50s  pref     TotalCash = 10\n");
+              "   0.50s  pref     TotalCash = 10 (frame 31)\n");
     EXPECT_EQ(r.err, (dir_ / "data/tour.txt").string() + ":4: expected to be at MainMenu, got Splash\n");
-    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "TotalCash = 10\n");  // --prefs names the store
+    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "\"TotalCash\" = 10\n");  // --prefs names the store
 }
 
 TEST_F(Cli, TourCanStartAtAMarkedScene) {
