@@ -31,31 +31,25 @@ using engine::PrefKind;
 using engine::PrefSource;
 using engine::PrefStore;
 
-// The store's log lines, held back while it opens: a path that cannot be used
-// is then told in one line of our own, not in the game's words.
-struct LogRelay {
-    std::ostream* err;
-    bool holding = true;
-    std::vector<std::string> held;
-};
-
+// The store for a command. What the store logs while it opens (a damaged
+// store set aside) is passed on; a path that cannot be used is told in one
+// line of our own, not in the game's words; later news of the writer is left
+// to the one line the command ends with.
 std::unique_ptr<PrefStore> openStore(const ProgramOptions& o, PrefAccess access, std::ostream& err) {
-    auto relay = std::make_shared<LogRelay>(LogRelay{&err, true, {}});
-    auto store = PrefStore::open(
-        o.prefsPath,
-        [relay](const std::string& l) {
-            if (relay->holding) relay->held.push_back(l);
-            else *relay->err << "carsim: " << l << "\n";
-        },
-        access);
-    relay->holding = false;
-    const bool unusable = store->source() == PrefSource::Unusable ||
-                          (access == PrefAccess::Play && store->source() == PrefSource::ReadOnly);
-    if (unusable) {
-        err << "carsim: " << store->problem() << "\n";
-        return nullptr;
+    auto held = std::make_shared<std::vector<std::string>>();
+    auto store = PrefStore::open(o.prefsPath, [held](const std::string& l) { held->push_back(l); }, access);
+    std::vector<std::string> opening = std::exchange(*held, {});
+    switch (store->source()) {
+    case PrefSource::Unusable: err << "carsim: " << store->problem() << "\n"; return nullptr;
+    case PrefSource::ReadOnly:
+        if (access == PrefAccess::Play) {
+            err << "carsim: progress not saved: " << store->problem() << "\n";
+            return nullptr;
+        }
+        break;
+    default: break;
     }
-    for (const auto& l : relay->held) err << "carsim: " << l << "\n";  // a damaged store set aside, ...
+    for (const auto& l : opening) err << "carsim: " << l << "\n";
     return store;
 }
 
@@ -198,16 +192,16 @@ std::string refusal(const std::string& key, bool asString, bool force, const Gam
                     const std::vector<std::string>& dataErrors, const ProgramOptions& o) {
     std::optional<PrefKind> kind = game.kindOf(key);
     if (!kind && !force) {
-        std::string why = "'" + key +
-                          "' is not one of the game's keys (the key table, a vehicle's keys, or an object of the "
+        std::string why = dumpQuote(key) +
+                          " is not one of the game's keys (the key table, a vehicle's keys, or an object of the "
                           "shipped scenes); use --force to store it anyway";
         if (!dataErrors.empty())
             why += " (the scene data at " + o.dataDir.string() + " could not be read: " + dataErrors.front() + ")";
         return why;
     }
     if (!kind) kind = keys::kindOfKey(key);
-    if (kind == PrefKind::Int && asString) return key + " holds an integer";
-    if (kind == PrefKind::String && !asString) return key + " holds a string (use --string)";
+    if (kind == PrefKind::Int && asString) return dumpQuote(key) + " holds an integer";
+    if (kind == PrefKind::String && !asString) return dumpQuote(key) + " holds a string (use --string)";
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 #include "platform/engine/prefs_cache.h"
 #include "platform/engine/prefs_file.h"
@@ -35,10 +36,10 @@ std::string framesText(uint64_t first, uint64_t last) {
 
 std::string PrefSaveResult::message() const {
     if (saved) return {};
-    std::string what = std::to_string(unsavedWrites) + (unsavedWrites == 1 ? " write" : " writes") + " from frame " +
-                       std::to_string(firstFrame) + " on";
-    if (inMemoryOnly) return what + (unsavedWrites == 1 ? " was" : " were") + " kept in memory only: " + reason;
-    return what + (unsavedWrites == 1 ? " is" : " are") + " not in " + inQuotes(path) + " (" + reason + ")";
+    std::string what = "changes to " + std::to_string(unsavedKeys) + (unsavedKeys == 1 ? " key" : " keys") +
+                       " from frame " + std::to_string(firstFrame) + " on";
+    if (inMemoryOnly) return what + " were kept in memory only: " + reason;
+    return what + " are not in " + inQuotes(path) + " (" + reason + ")";
 }
 
 // ---- The store ------------------------------------------------------------
@@ -56,10 +57,10 @@ struct PrefStore::Impl {
     std::vector<PrefChange> pending;
     uint64_t openFrame = 1;
     std::unique_ptr<PrefWriter> writer;
-    bool lastWaitFailed = false;
+    bool lastWaitFailed = false;  // and nothing written since: the loss has been told
 
-    // Writes made while the store keeps them in memory although a file was named.
-    size_t unsavedWrites = 0;
+    // Keys written while the store keeps them in memory although a file was named.
+    std::unordered_set<std::string> unsavedKeys;
     uint64_t firstUnsavedFrame = 0;
 
     ~Impl() { writer.reset(); }
@@ -224,6 +225,7 @@ bool PrefStore::Impl::loadReadOnly(const std::string& target) {
 
 void PrefStore::Impl::record(PrefChange change) {
     change.frame = openFrame;
+    lastWaitFailed = false;
     if (writer) {
         if (change.key.size() > kMaxBytes || change.stringValue.size() > kMaxBytes) {
             say("prefs: could not store an entry of " + std::to_string(change.key.size() + change.stringValue.size()) +
@@ -234,7 +236,8 @@ void PrefStore::Impl::record(PrefChange change) {
         }
     } else if (keepsInMemoryOnly()) {
         change.unsaved = true;
-        if (unsavedWrites++ == 0) firstUnsavedFrame = change.frame;
+        if (unsavedKeys.empty()) firstUnsavedFrame = change.frame;
+        unsavedKeys.insert(change.key);
     }
     if (observer) observer(change);
 }
@@ -259,11 +262,11 @@ PrefStore::PrefStore() : impl_(std::make_unique<Impl>()) {}
 
 PrefStore::~PrefStore() {
     Impl& s = *impl_;
-    if (!s.writer) return;
+    if (!s.writer || s.lastWaitFailed) return;
     // Only the log hears of what happens now: whatever observes the store may be gone.
     s.observer = nullptr;
     s.lossObserver = nullptr;
-    PrefSaveResult r = waitDurable(s.lastWaitFailed ? std::chrono::milliseconds(0) : kQuitWait);
+    PrefSaveResult r = waitDurable(kQuitWait);
     if (!r.saved) s.say("prefs: " + r.message() + "; they are lost");
 }
 
@@ -357,14 +360,14 @@ PrefSaveResult PrefStore::waitDurable(std::chrono::milliseconds timeout) {
         s.lastWaitFailed = !idle;
         if (idle) return r;
         r.saved = false;
-        r.unsavedWrites = left.writes;
+        r.unsavedKeys = left.keys;
         r.firstFrame = left.firstFrame;
         r.path = s.path;
         r.reason = left.reason;
         s.reportLoss(PrefLoss{left.firstFrame, s.openFrame - 1, std::move(left.unreported), left.reason});
-    } else if (s.unsavedWrites > 0) {
+    } else if (!s.unsavedKeys.empty()) {
         r.saved = false;
-        r.unsavedWrites = s.unsavedWrites;
+        r.unsavedKeys = s.unsavedKeys.size();
         r.firstFrame = s.firstUnsavedFrame;
         r.inMemoryOnly = true;
         r.reason = s.problem;

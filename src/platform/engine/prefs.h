@@ -86,12 +86,12 @@ struct PrefLoss {
 // The answer of waitDurable().
 struct PrefSaveResult {
     bool saved = true;         // every write made so far is on disk (or none was expected to be)
-    size_t unsavedWrites = 0;  // writes that are not, after merging repeated writes of a key
+    size_t unsavedKeys = 0;    // keys whose last write is not
     uint64_t firstFrame = 0;   // the earliest frame among them
     bool inMemoryOnly = false; // the store never had a file to write them to
     std::string path;          // the file they are missing from
     std::string reason;        // "database or disk is full", or why the store lives in memory
-    // "12 writes from frame 40 on are not in \"/x/prefs.sqlite3\" (database or disk is full)"
+    // "changes to 12 keys from frame 40 on are not in \"/x/prefs.sqlite3\" (database or disk is full)"
     std::string message() const;
 };
 

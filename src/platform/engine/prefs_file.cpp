@@ -227,6 +227,16 @@ void removeWithSidecars(const std::string& path) {
 
 }  // namespace
 
+std::string Db::error() const { return h ? errorOf(h) : "out of memory"; }
+
+std::string errorOf(sqlite3* db) {
+    std::string msg = sqlite3_errmsg(db);
+    const int primary = sqlite3_extended_errcode(db) & 0xff;
+    if (const int e = sqlite3_system_errno(db); e != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
+        msg += std::string(": ") + std::strerror(e);
+    return msg;
+}
+
 int openDb(Db& db, const std::string& path, int flags, std::string& err, std::string_view params) {
     std::string uri = fileUri(path);
     if (!params.empty()) uri.append("?").append(params);
@@ -243,7 +253,7 @@ int openDb(Db& db, const std::string& path, int flags, std::string& err, std::st
 
 int exec(sqlite3* db, const char* sql, std::string& err) {
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) err = sqlite3_errmsg(db);
+    if (rc != SQLITE_OK) err = errorOf(db);
     return rc;
 }
 
@@ -252,14 +262,14 @@ int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& out, std
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     if (rc != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
+        err = errorOf(db);
         return rc;
     }
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         out.emplace_back(t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, 0))) : "");
     }
-    if (rc != SQLITE_DONE) err = sqlite3_errmsg(db);
+    if (rc != SQLITE_DONE) err = errorOf(db);
     sqlite3_finalize(st);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -376,7 +386,7 @@ bool loadRows(sqlite3* db, FlatMap& cache, size_t& ignored, std::string& err) {
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
+        err = errorOf(db);
         cache.clear();
     }
     sqlite3_finalize(st);

@@ -26,8 +26,12 @@ struct Db {
         h = nullptr;
         return rc;
     }
-    std::string error() const { return h ? sqlite3_errmsg(h) : "out of memory"; }
+    std::string error() const;
 };
+
+// SQLite's message for the last failure on `db`, with the system's reason for
+// an I/O failure ("disk I/O error: No space left on device").
+std::string errorOf(sqlite3* db);
 
 // Opens `path` through a "file:" URI built from it (so that a name beginning
 // with "file:" is never read as one), with `params` ("immutable=1") appended.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/engine/prefs_file.h"
+
 namespace engine::prefs_detail {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr auto kFirstBusyRetry = std::chrono::milliseconds(2);
 constexpr auto kMaxBusyRetry = std::chrono::milliseconds(100);
 constexpr auto kFirstFailedRetry = std::chrono::milliseconds(20);
 constexpr auto kMaxFailedRetry = std::chrono::milliseconds(1000);
+// How long a wait that gives up still lets a commit under way finish.
+constexpr auto kInFlightGrace = std::chrono::milliseconds(1000);
 
 bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
@@ -160,7 +164,7 @@ int PrefWriter::commit(const PrefBatch& batch, std::string& err) {
     // With synchronous=FULL the commit returns once the log is synced.
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        err = sqlite3_errmsg(db_);
+        err = errorOf(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return rc;
@@ -173,23 +177,29 @@ bool PrefWriter::waitIdle(Clock::time_point deadline, WriterBacklog& left) {
     wake_.notify_one();
     auto settled = [&] { return (queue_.empty() && !inFlight_) || hardFailedAttempt_ > from; };
     idle_.wait_until(lk, deadline, settled);
+    // An attempt under way ends soon (a busy file answers at once): its
+    // outcome tells what is left, and its writes can be named.
+    idle_.wait_for(lk, kInFlightGrace, [&] { return !inFlight_; });
     if (queue_.empty() && !inFlight_) return true;
 
     left = {};
     left.reason = reason_.empty() ? "the disk did not finish writing in time" : reason_;
     if (inFlight_) {
-        left.writes += inFlightWrites_;
+        left.keys += inFlightWrites_;
         left.firstFrame = inFlightFirst_;
     }
+    std::unordered_set<std::string_view> keys;
     for (PrefBatch& b : queue_) {
-        left.writes += b.writes.size();
         if (left.firstFrame == 0 || b.firstFrame < left.firstFrame) left.firstFrame = b.firstFrame;
-        for (PrefChange& w : b.writes)
+        for (PrefChange& w : b.writes) {
+            keys.insert(w.key);
             if (!w.unsaved) {
                 w.unsaved = true;
                 left.unreported.push_back(w);
             }
+        }
     }
+    left.keys += keys.size();
     return false;
 }
 

@@ -37,7 +37,7 @@ struct WriterNews {
 
 // What is still waiting when a wait gives up.
 struct WriterBacklog {
-    size_t writes = 0;
+    size_t keys = 0;  // keys whose last write waits
     uint64_t firstFrame = 0;
     std::string reason;
     std::vector<PrefChange> unreported;  // waiting writes not reported lost before (now they are)

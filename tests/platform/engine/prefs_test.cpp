@@ -435,7 +435,7 @@ TEST_P(PrefStoreHostilePath, IsRefusedAndLeftUntouched) {
             auto r = store->waitDurable();
             EXPECT_FALSE(r.saved);
             EXPECT_TRUE(r.inMemoryOnly);
-            EXPECT_EQ(r.unsavedWrites, 1u);
+            EXPECT_EQ(r.unsavedKeys, 1u);
         }
         if (access == PrefAccess::Play) {
             ASSERT_EQ(log.lines.size(), 1u);

@@ -220,14 +220,18 @@ inline void bindReadOnly(const fs::path& path) {
 
 inline void unmount(const fs::path& path) { ASSERT_EQ(umount2(path.c_str(), MNT_DETACH), 0) << std::strerror(errno); }
 
-// Takes every free byte of the file system under `dir`.
-inline void fillDisk(const fs::path& dir) {
-    std::ofstream f(dir / "filler", std::ios::binary);
-    const std::string block(4096, 'f');
-    while (f.write(block.data(), block.size())) f.flush();
-    // Smaller pieces for what a block does not fill.
-    std::ofstream g(dir / "filler2", std::ios::binary);
-    while (g.put('f')) g.flush();
+// Takes every free byte of the file system under `dir` but `leave` (a whole
+// number of pages).
+inline void fillDisk(const fs::path& dir, size_t leave = 0) {
+    {
+        std::ofstream f(dir / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (f.write(block.data(), block.size())) f.flush();
+        // Smaller pieces for what a block does not fill.
+        std::ofstream g(dir / "filler2", std::ios::binary);
+        while (g.put('f')) g.flush();
+    }
+    if (leave > 0) fs::resize_file(dir / "filler", fs::file_size(dir / "filler") - leave);
 }
 
 }  // namespace prefstest
