@@ -183,10 +183,12 @@ void PrefStore::Impl::openWritable(const std::string& target) {
     Db db;
     size_t ignored = 0;
     std::vector<std::string> mode;
+    // A small log that is checkpointed often is soon written over in place
+    // instead of growing: syncing a file that does not grow costs half as much.
     bool ok = openDb(db, target, SQLITE_OPEN_READWRITE, err) == SQLITE_OK &&
               loadRows(db.h, cache, ignored, err) &&
               queryColumn(db.h, "PRAGMA journal_mode=WAL", mode, err) == SQLITE_OK &&
-              exec(db.h, "PRAGMA synchronous=FULL", err) == SQLITE_OK;
+              exec(db.h, "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=256", err) == SQLITE_OK;
     if (ok && sqlite3_db_readonly(db.h, "main") == 1) {
         ok = false;
         err = "the file is read-only";

@@ -38,11 +38,20 @@ void keepLastOfEachKey(std::vector<PrefChange>& writes) {
     writes.resize(out);
 }
 
+// Runs a prepared statement without parameters once.
+int stepOnce(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 }  // namespace
 
 PrefWriter::PrefWriter(sqlite3* db) : db_(db) {
     // Waits happen here, with back-off, so that a stop is never held up by SQLite's own sleeping.
     sqlite3_busy_timeout(db_, 0);
+    sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr);
+    sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr);
     sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &put_, nullptr);
     sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr);
     thread_ = std::thread([this] { run(); });
@@ -55,8 +64,7 @@ PrefWriter::~PrefWriter() {
     }
     wake_.notify_all();
     thread_.join();
-    sqlite3_finalize(put_);
-    sqlite3_finalize(del_);
+    for (sqlite3_stmt* st : {begin_, commit_, put_, del_}) sqlite3_finalize(st);
     // Closing the last connection checkpoints the log into the file.
     sqlite3_close_v2(db_);
 }
@@ -148,7 +156,7 @@ void PrefWriter::run() {
 }
 
 int PrefWriter::commit(const PrefBatch& batch, std::string& err) {
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = stepOnce(begin_);
     for (size_t i = 0; rc == SQLITE_OK && i < batch.writes.size(); ++i) {
         const PrefChange& w = batch.writes[i];
         sqlite3_stmt* st = w.op == PrefChange::Delete ? del_ : put_;
@@ -162,7 +170,7 @@ int PrefWriter::commit(const PrefBatch& batch, std::string& err) {
         sqlite3_clear_bindings(st);  // the bound buffers belong to the batch
     }
     // With synchronous=FULL the commit returns once the log is synced.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = stepOnce(commit_);
     if (rc != SQLITE_OK) {
         err = errorOf(db_);
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

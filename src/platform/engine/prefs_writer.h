@@ -73,6 +73,8 @@ private:
     PrefBatch takeQueue();  // under mu_
 
     sqlite3* db_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* del_ = nullptr;
 
