@@ -212,6 +212,36 @@ TEST(PrefStoreCrash, AfterSigkillTheStoreHoldsTheEndOfOneFrame) {
 TEST(PrefStoreCrash, ALockedStoreHoldsAPrefixAndCatchesUp) {
     TempDir dir;
     const std::string path = dir / "prefs.sqlite3";
+    { PrefStore::open(path, nullptr); }
+
+    // Another tool, started before this process opens the store (a process
+    // must not fork with SQLite connections open): it takes the write lock
+    // when told, and lets go when told.
+    int command[2];
+    ASSERT_EQ(pipe(command), 0);
+    auto [pid, fd] = spawn([&](int w) {
+        ::close(command[1]);
+        auto next = [&] {
+            char c = 0;
+            while (::read(command[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            return c;
+        };
+        if (next() != 'L') _exit(5);
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        bool locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        Report ready{locked ? 1u : 0u, 0};
+        if (::write(w, &ready, sizeof ready) != sizeof ready) _exit(3);
+        next();
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    });
+    ::close(command[0]);
+    ASSERT_GT(pid, 0);
+    auto tell = [&](char c) { ASSERT_EQ(::write(command[1], &c, 1), 1); };
+
     auto store = PrefStore::open(path, nullptr);
     Model model;
     for (uint64_t f = 1; f <= 5; ++f) {
@@ -221,29 +251,10 @@ TEST(PrefStoreCrash, ALockedStoreHoldsAPrefixAndCatchesUp) {
     ASSERT_TRUE(store->waitDurable().saved);
     const Model before = model;
 
-    // Another tool takes the write lock and holds it until told to let go.
-    int release[2];
-    ASSERT_EQ(pipe(release), 0);
-    auto [pid, fd] = spawn([&](int w) {
-        ::close(release[1]);
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        bool locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        Report ready{locked ? 1u : 0u, 0};
-        if (::write(w, &ready, sizeof ready) != sizeof ready) _exit(3);
-        char c;
-        while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        _exit(0);
-    });
-    ::close(release[0]);
-    ASSERT_GT(pid, 0);
+    tell('L');
     Report ready;
     ASSERT_EQ(::read(fd, &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
     ASSERT_EQ(ready.completed, 1u) << "the other program could not take the lock";
-
     for (uint64_t f = 6; f <= 40; ++f) {
         writeFrame(*store, f);
         applyFrame(model, f);
@@ -261,8 +272,8 @@ TEST(PrefStoreCrash, ALockedStoreHoldsAPrefixAndCatchesUp) {
     ASSERT_EQ(losses.size(), 1u);
     EXPECT_FALSE(losses[0].changes.empty());
 
-    ASSERT_EQ(::write(release[1], "x", 1), 1);
-    ::close(release[1]);
+    tell('R');
+    ::close(command[1]);
     int status = 0;
     waitpid(pid, &status, 0);
     ::close(fd);
