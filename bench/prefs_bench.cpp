@@ -8,7 +8,7 @@
 // frame's end until they are durable: the lag from frame end to disk, as
 // median_us and p99_us (goal for N = 5: within 1.5x one raw fdatasync; the
 // counter x_fdatasync is the median lag over the median of BM_RawFdatasync's
-// measure taken beside the store in the same run).
+// measure, taken beside the store between the frames).
 // BM_RawFdatasync: one 4 KB pwrite and fdatasync, the floor for any durable write.
 #include "platform/engine/prefs.h"
 
@@ -127,11 +127,10 @@ void BM_PrefsFrameCommit(benchmark::State& state) {
     if (!store) return;
     const auto keys = static_cast<size_t>(state.range(0));
 
-    // The floor, measured beside the store and in the same run.
+    // The floor, measured beside the store between the frames, so that both
+    // see the disk as it is at the time: a shared disk's speed drifts.
     std::vector<double> raw;
     int fd = ::open((dir.path + "/raw").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    for (int i = 0; fd >= 0 && i < 200; ++i) raw.push_back(rawSync(fd));
-    if (fd >= 0) ::close(fd);
 
     std::vector<double> lag;
     int32_t cash = 0;
@@ -146,7 +145,11 @@ void BM_PrefsFrameCommit(benchmark::State& state) {
             break;
         }
         lag.push_back(microsSince(t0));
+        state.PauseTiming();
+        if (fd >= 0) raw.push_back(rawSync(fd));
+        state.ResumeTiming();
     }
+    if (fd >= 0) ::close(fd);
     if (!log.empty()) state.SkipWithError(log.front().c_str());
     state.counters["median_us"] = median(lag);
     state.counters["p99_us"] = percentile99(lag);

@@ -234,7 +234,9 @@ void PrefStore::Impl::record(PrefChange change) {
                 " bytes (too long); the change holds for this run only");
             change.unsaved = true;
         } else {
-            pending.push_back(change);
+            pending.push_back(std::move(change));
+            if (observer) observer(PrefChange(pending.back()));  // a copy: the observer may write too
+            return;
         }
     } else if (keepsInMemoryOnly()) {
         change.unsaved = true;
