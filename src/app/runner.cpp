@@ -33,18 +33,6 @@ int exitCode(const RunOutcome& o) {
     return 2;
 }
 
-void notePrefWrites(engine::Engine& e) {
-    e.prefs().setObserver([&e](const engine::PrefChange& c) {
-        switch (c.op) {
-        case engine::PrefChange::SetInt: e.note(TimelineEvent::Kind::Pref, fmt::format("{} = {}", c.key, c.intValue)); break;
-        case engine::PrefChange::SetString:
-            e.note(TimelineEvent::Kind::Pref, fmt::format("{} = {}", c.key, quote(c.stringValue)));
-            break;
-        case engine::PrefChange::Delete: e.note(TimelineEvent::Kind::Pref, c.key + " deleted"); break;
-        }
-    });
-}
-
 namespace {
 
 template <class... F>

@@ -134,6 +134,15 @@ inline std::string vehicleKey(std::string_view vehicleName, const VehicleKeySuff
 // integer flag); renaming the object in the scene data forgets it.
 constexpr std::string_view objectKey(std::string_view objectName) { return objectName; }
 
+// The components whose object's name is a key of its own (through objectKey),
+// and the one whose object's name prefixes the per-vehicle keys (through
+// vehicleKey). The command line reads the shipped scenes through these to know
+// every key the game uses: a component that keys the store by its object's
+// name belongs in this list.
+inline constexpr std::string_view kObjectKeyComponents[] = {"CashCollect_Trigger", "DiamondCollect_Trigger",
+                                                            "TaxiMission_Handler"};
+inline constexpr std::string_view kVehicleKeyComponent = "PlayerVehicle_Settings";
+
 // The kind a key of any known form holds: fixed, numbered (prefix followed by
 // at least one digit) or per-vehicle (ends with a suffix). nullopt for anything
 // else, such as per-object keys, which are integers named by scene data.

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, help)"},
                     BadArgs{{"--frob"}, "unknown option '--frob' for 'carsim'"},
                     BadArgs{{"validate", "--frob"}, "unknown option '--frob' for 'carsim validate'"},
-                    BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump)"},
+                    BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump, load)"},
                     BadArgs{{"validate", "extra"}, "unexpected argument 'extra' for 'carsim validate'"},
                     BadArgs{{"help", "bogus"}, "unknown command 'bogus'"},
                     BadArgs{{"run"}, "run needs a script"},
@@ -171,7 +171,7 @@ TEST_F(Cli, PrefsRoundTripThroughTheStoreFile) {
     EXPECT_EQ(cli(with({"prefs", "set", "TotalCash", "500"})).code, 0);
     EXPECT_EQ(cli(with({"prefs", "set", "Reward_Claim_Datetime", "1/2/2024 10:00", "--string"})).code, 0);
     EXPECT_EQ(cli(with({"prefs", "get", "TotalCash"})).out, "500\n");
-    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "Reward_Claim_Datetime = \"1/2/2024 10:00\"\nTotalCash = 500\n");
+    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "\"Reward_Claim_Datetime\" = \"1/2/2024 10:00\"\n\"TotalCash\" = 500\n");
     EXPECT_EQ(cli(with({"prefs", "delete", "TotalCash"})).code, 0);
     Result gone = cli(with({"prefs", "get", "TotalCash"}));
     EXPECT_EQ(gone.code, 1);
@@ -219,10 +219,10 @@ TEST_F(Cli, TourPrintsTheTimelineAndStopsAtAFailedCheck) {
     EXPECT_EQ(r.out,
               "   0.00s  scene    Splash\n"
               "   0.50s  step     pref set TotalCash 10\n"
-              "   0.50s  pref     TotalCash = 10\n"
+              "   0.50s  pref     TotalCash = 10 (frame 31)\n"
               "tour: failed after 0 checks: " + failure + "\n");
     EXPECT_EQ(r.err, "carsim: " + failure + "\n");
-    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "TotalCash = 10\n");  // --prefs names the store
+    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "\"TotalCash\" = 10\n");  // --prefs names the store
 }
 
 TEST_F(Cli, TourCanStartAtAMarkedScene) {

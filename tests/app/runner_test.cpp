@@ -341,7 +341,7 @@ TEST(Runner, PanelChangesAndStoreWritesReachTheTimeline) {
     std::vector<std::string> seen;
     for (const auto& ev : e.timeline().events())
         if (ev.kind != engine::TimelineEvent::Kind::Scene) seen.push_back(std::string(engine::kindName(ev.kind)) + " " + ev.text);
-    EXPECT_EQ(seen, (std::vector<std::string>{"panel Canvas/Panel shown", "pref TotalCash = 3"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"panel Canvas/Panel shown", "pref TotalCash = 3 (frame 1)"}));
 }
 
 // A data directory of scenes that hold only a probe.
