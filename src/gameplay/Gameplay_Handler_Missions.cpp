@@ -7,8 +7,8 @@
 #include "core/PrefKeys.h"
 #include "core/Totals.h"
 #include "flow/LoadingManager.h"
-#include "gameplay/Gameplay_Handler.h"
 #include "core/steps.h"
+#include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kDestructionReward = 1000;
 constexpr int kParkingLevelReward = 500;
-constexpr int kLastParkingLevel = 21;  // levels 0..21; after the last the first follows
 
 // ---------------------------------------------------------------------------
 // Steps that reach a mission holder. Until the holder is in the scene they are
@@ -116,9 +115,22 @@ void Gameplay_Handler::declareMissionOps(engine::Class<Gameplay_Handler>& c) {
         .op("SpeedCamSuccessContinue", &Gameplay_Handler::SpeedCamSuccessContinue);
 }
 
-void Gameplay_Handler::setVehicleKinematic(bool kinematic) {
-    if (auto* vehicle = CurrentVehicle.get())
-        if (auto* body = vehicle->GetComponent<engine::Rigidbody>()) body->setKinematic(kinematic);
+void Gameplay_Handler::backToDriving() {
+    setActive(MobileControls, true);
+    setCameraMode(engine(), vehicle::CameraMode::Chase);
+    play(GameplayMusic);
+    stop(MissionComplete);
+}
+
+// Accepting one offer closes every other: a car can stand in only one offer
+// volume of the shipped scenes, but the panels of the others must not stay up
+// through the mission, nor the parking offer's jingle (its volume is switched
+// off with the car inside, so no leave event stops it).
+void Gameplay_Handler::closeOffers() {
+    for (const auto* panel : {&TaxiMissionStartPanel, &StuntsMissionStartPanel, &DestructionMissionStartPanel,
+                              &parkingstartpanel, &stuntstartpanel})
+        setActive(*panel, false);
+    stop(stuntsmissionaudio);
 }
 
 // ---------------------------------------------------------------------------
@@ -155,6 +167,7 @@ void Gameplay_Handler::StartInstruction_TaxiMission() {
     setActive(TaxiMissionStartPanel, false);
     setActive(TaxiInstructionPanel, true);
     DisableMissionTriggers();
+    closeOffers();
 }
 
 void Gameplay_Handler::Start_TaxiMission() {
@@ -167,7 +180,7 @@ void Gameplay_Handler::Start_TaxiMission() {
 void Gameplay_Handler::TaxiMissionCompleteContinue() {
     clickSound();
     setActive(TaxiMissionCompletePanel, false);
-    setVehicleKinematic(false);
+    setKinematic(CurrentVehicle, false);
     setActive(MobileControls, true);
     setActive(VictoryEffects, false);
     closeCurrentTaxiMission(*this);
@@ -195,6 +208,7 @@ void Gameplay_Handler::Start_DestructionMission() {
     showDestructionMission(*this, MissionTriggerIndex);
     RespositionPlayer(destructionMissionStart(*this));
     setActive(DestructionInstructionPanel, true);
+    closeOffers();
 }
 
 void Gameplay_Handler::DestructionInstruction_OK() {
@@ -224,7 +238,7 @@ engine::Routine Gameplay_Handler::DestructionDelaydelay() {
     auto left = [this, run] { return !DestructionMissionActive || destructionRun_ != run; };
     co_await engine::WaitForSeconds{0.5f};
     if (left()) co_return;
-    setVehicleKinematic(true);
+    setKinematic(CurrentVehicle, true);
     showInterstitial(engine());
     co_await engine::WaitForSeconds{1.0f};
     if (left()) co_return;
@@ -239,10 +253,7 @@ void Gameplay_Handler::Continue_DestructionMission() {
     clickSound();
     RespositionPlayer(savedPlayerPosition);
     hideDestructionMission(*this);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
     setActive(DestructionMissionCompletePanel, false);
     // Left before the end: the countdown must not finish the mission in free
     // roam, and its instructions must not stay on screen.
@@ -262,10 +273,7 @@ void Gameplay_Handler::Restart_DestructionMission() {
     setActive(DestructionInstructionPanel, true);
     RespositionPlayer(destructionMissionStart(*this));
     setActive(DestructionMissionCompletePanel, false);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
 }
 
 // ---------------------------------------------------------------------------
@@ -282,16 +290,14 @@ void Gameplay_Handler::Start_StuntsMission() {
     setActive(StuntsMissionStartPanel, false);
     showParkourMission(*this, MissionTriggerIndex);
     RespositionPlayer(parkourMissionStart(*this));
+    closeOffers();
 }
 
 void Gameplay_Handler::Continue_StuntsMission() {
     clickSound();
     RespositionPlayer(savedPlayerPosition);
     hideParkourMission(*this);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
     setActive(ParkourMissionCompletePanel, false);
     EnableMissionTriggers();
     setActive(Stunts_PlayerResetBtn, false);
@@ -303,10 +309,7 @@ void Gameplay_Handler::Restart_StuntsMission() {
     restoreParkourCheckpoints(*this);
     RespositionPlayer(parkourMissionStart(*this));
     setActive(ParkourMissionCompletePanel, false);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
 }
 
 void Gameplay_Handler::Reset_StuntsMission() { clickSound(); }
@@ -339,6 +342,7 @@ void Gameplay_Handler::parking_continuefn() {
     for (const auto& go : ToEnableForFreeRoam) setActive(go, false);
     setActive(ToEnableForParking, true);
     setActive(parkingstartpanel, false);
+    closeOffers();
 }
 
 void Gameplay_Handler::parkingcomplete_continue() {
@@ -363,7 +367,8 @@ void Gameplay_Handler::ParkingMissionComplete() {
     engine::PrefStore& prefs = e.prefs();
     e.time().setTimeScale(0);
     const int unlocked = prefs.GetInt(keys::UnlockedParkingMissions);
-    if (prefs.GetInt(keys::SelectedParkingMission) == unlocked) prefs.SetInt(keys::UnlockedParkingMissions, unlocked + 1);
+    // The level played, not the raw stored number: a stored 40 played level 0.
+    if (playedParkingLevel(e, "Gameplay_Handler") == unlocked) prefs.SetInt(keys::UnlockedParkingMissions, unlocked + 1);
     setActive(ParkingLevelCompletePanel, true);
     addToTotal(e, keys::TotalCash, kParkingLevelReward);
 }
@@ -373,13 +378,8 @@ void Gameplay_Handler::NextParkingLevel() {
     engine::PrefStore& prefs = e.prefs();
     e.time().setTimeScale(1);
     showInterstitial(e);
-    int n = prefs.GetInt(keys::SelectedParkingMission);
-    if (n < 0 || n > kLastParkingLevel) {
-        e.log().warning("Gameplay_Handler: stored SelectedParkingMission " + std::to_string(n) +
-                        " is not a parking level; taken as level 0");
-        n = 0;
-    }
-    prefs.SetInt(keys::SelectedParkingMission, n == kLastParkingLevel ? 0 : n + 1);
+    const int n = playedParkingLevel(e, "Gameplay_Handler");
+    prefs.SetInt(keys::SelectedParkingMission, (n + 1) % keys::kParkingLevels);
     // "EnableParking" stays set: the reloaded scene runs the new level.
     loadScene(e, "Gameplay_City");
 }
@@ -396,6 +396,7 @@ void Gameplay_Handler::Stunts_continuefn(bool IsStunts) {
         e.prefs().SetInt(keys::EnableStunts, 0);
     }
     setActive(stuntstartpanel, false);
+    closeOffers();
     loadScene(e, "Gameplay_Stunts");
     showInterstitial(e);
 }

@@ -586,7 +586,11 @@ TEST_P(ParkingComplete, HighestUnlockedUnlocksTheNextBothPay500) {
 INSTANTIATE_TEST_SUITE_P(Levels, ParkingComplete,
                          ::testing::Values(ParkingCompleteCase{"Highest", 4, 4, 5},
                                            ParkingCompleteCase{"FirstEver", 0, 0, 1},
-                                           ParkingCompleteCase{"Older", 2, 4, 4}),
+                                           ParkingCompleteCase{"Older", 2, 4, 4},
+                                           // A stored level outside the 22 played level 0: that is what counts.
+                                           ParkingCompleteCase{"StoredTooHighPlayedTheFirst", 40, 0, 1},
+                                           ParkingCompleteCase{"StoredTooHighMatchingUnlocked", 40, 40, 40},
+                                           ParkingCompleteCase{"StoredNegative", -1, -1, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NextLevelCase {
@@ -612,7 +616,8 @@ TEST_P(NextLevel, StoresTheNextLevelAndReloadsTheScene) {
     const Events ev = take();
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(ev[0], "_ShowInterstitialAd");  // before the loading screen's own requests
-    EXPECT_EQ(logLines("stored SelectedParkingMission", false), c.logs ? 1u : 0u);
+    // Completing and advancing the level each say that level 0 was played.
+    EXPECT_EQ(logLines("stored SelectedParkingMission", false), c.logs ? 2u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, NextLevel,
