@@ -9,6 +9,10 @@
 #include "flow/LoadingManager.h"
 #include "core/steps.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "missions/DestructionMission.h"
+#include "missions/DestructionMission_Parent.h"
+#include "missions/TaxiMission_Handler.h"
+#include "missions/TaxiMissions_Parent.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
@@ -25,42 +29,60 @@ constexpr int kDestructionReward = 1000;
 constexpr int kParkingLevelReward = 500;
 
 // ---------------------------------------------------------------------------
-// Steps that reach a mission holder. Until the holder is in the scene they are
-// skipped with one log line, and the rest of the operation runs as usual.
+// Steps that reach a mission holder. A scene without the holder skips the
+// step with one log line, and the rest of the operation runs as usual.
 
 void skipped(engine::Engine& e, const char* holder, const char* what) {
     e.log().warning(std::string("Gameplay_Handler: no ") + holder + " in this scene; " + what + " skipped");
 }
 
-// Needs TaxiMissions_Parent: one taxi mission, chosen at random, becomes active.
-void showTaxiMission(Gameplay_Handler& gh) { skipped(gh.engine(), "TaxiMissions_Parent", "showing a taxi mission"); }
+// One taxi mission, chosen at random, becomes active.
+void showTaxiMission(Gameplay_Handler& gh) {
+    if (TaxiMissions_Parent* taxis = TaxiMissions_Parent::instance.get()) taxis->ShowTaxiMission();
+    else skipped(gh.engine(), "TaxiMissions_Parent", "showing a taxi mission");
+}
 
-// Needs TaxiMission_Handler: only while a taxi mission object is active, store 1
-// under its name and deactivate it.
+// The taxi mission shown this run is stored as done (its key is its object
+// name) and switched off. Left during the instructions, no mission was shown
+// this run and the one of an earlier run is closed already: nothing to do.
 void closeCurrentTaxiMission(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "TaxiMission_Handler", "closing the current taxi mission");
+    TaxiMission_Handler* mission = TaxiMission_Handler::instance.get();
+    if (!mission || !mission->gameObject()->activeSelf()) return;
+    gh.engine().prefs().SetInt(keys::objectKey(mission->gameObject()->name), 1);
+    mission->gameObject()->SetActive(false);
 }
 
-// Needs DestructionMission_Parent: mission `index` becomes active and the current one.
+// Mission `index` becomes active and the current one.
 void showDestructionMission(Gameplay_Handler& gh, int index) {
-    (void)index;
-    skipped(gh.engine(), "DestructionMission_Parent", "showing the destruction mission");
+    DestructionMission_Parent* missions = DestructionMission_Parent::instance.get();
+    if (!missions) {
+        skipped(gh.engine(), "DestructionMission_Parent", "showing the destruction mission");
+        return;
+    }
+    missions->CurrentDestructionMission_index = index;
+    missions->ShowDestructionMission();
 }
 
-// Needs DestructionMission: its MissionStartPosition (null while absent: no move).
+// The current mission's start (null while there is none: no move).
 engine::Ref<engine::Transform> destructionMissionStart(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "DestructionMission", "moving to the mission start");
-    return {};
+    DestructionMission* mission = DestructionMission::instance.get();
+    engine::GameObject* start = mission ? mission->MissionStartPosition.get() : nullptr;
+    if (!start) {
+        skipped(gh.engine(), "DestructionMission", "moving to the mission start");
+        return {};
+    }
+    return &start->transform();
 }
 
-// Needs DestructionMission: deactivate the current mission's object.
 void hideDestructionMission(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "DestructionMission", "hiding the destruction mission");
+    if (DestructionMission* mission = DestructionMission::instance.get()) mission->gameObject()->SetActive(false);
+    else skipped(gh.engine(), "DestructionMission", "hiding the destruction mission");
 }
 
-// Needs DestructionMission: every box of DestructionBoxes active with its box collider enabled.
+// Every box of the current mission active with its box collider enabled.
 void restoreDestructionBoxes(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "DestructionMission", "restoring the destruction boxes");
+    if (DestructionMission* mission = DestructionMission::instance.get()) mission->RestoreBoxes();
+    else skipped(gh.engine(), "DestructionMission", "restoring the destruction boxes");
 }
 
 // Needs ParkourMissions_Parent: course `index` becomes active and the current one.
