@@ -25,6 +25,7 @@ engine::Image* pickUpBar(Gameplay_Handler*& gh) {
 
 void ParkingPoint::OnTriggerEnter(engine::Collider& other) {
     if (!other.CompareTag("Player")) return;
+    occupied_ = true;
     Gameplay_Handler* gh = nullptr;
     if (engine::Image* bar = pickUpBar(gh)) {
         bar->setEnabled(true);
@@ -44,6 +45,7 @@ void ParkingPoint::OnTriggerStay(engine::Collider& other) {
 
     bar->setEnabled(false);
     steps::stop(gh->ParkingAudio);
+    occupied_ = false;
     if (auto* box = GetComponent<engine::BoxCollider>()) box->setEnabled(false);
     gameObject()->SetActive(false);
     steps::setKinematic(gh->CurrentVehicle, true);
@@ -58,6 +60,19 @@ void ParkingPoint::OnTriggerStay(engine::Collider& other) {
 
 void ParkingPoint::OnTriggerExit(engine::Collider& other) {
     if (!other.CompareTag("Player")) return;
+    occupied_ = false;
+    emptyBar();
+}
+
+// Switched off with the car inside, the bay would leave its bar on the HUD
+// and its loop playing through the rest of the ride.
+void ParkingPoint::OnDisable() {
+    if (!occupied_) return;
+    occupied_ = false;
+    emptyBar();
+}
+
+void ParkingPoint::emptyBar() {
     Gameplay_Handler* gh = nullptr;
     if (engine::Image* bar = pickUpBar(gh)) {
         bar->setFillAmount(0);
