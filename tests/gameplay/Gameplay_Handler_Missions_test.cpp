@@ -74,6 +74,7 @@ json missionScene() {
         {"GameplayMusic", "Audio/Music"},
         {"FinishPoint", "Audio/Finish"},
         {"MissionComplete", "Audio/Complete"},
+        {"stuntsmissionaudio", "Audio/Offer"},
     };
     json hud = json::array({object("StartBtn"), object("MobileControls"), object("StuntsReset"),
                             object("Cash", text()), object("Diamond", text()),
@@ -108,7 +109,8 @@ json missionScene() {
         object("SavedPose"),
         spawn,
         object("Audio", json::array(),
-               {audio("Click", "Click"), audio("Music", "Track"), audio("Finish", "Jingle"), audio("Complete", "Win")}),
+               {audio("Click", "Click"), audio("Music", "Track"), audio("Finish", "Jingle"), audio("Complete", "Win"),
+                audio("Offer", "Jingle")}),
         object("HUD", json::array(), hud),
         object("Controller", {handler}),
     };
@@ -256,6 +258,30 @@ TEST_F(MissionsTest, AcceptingTurnsOffTheOfferingVolumeAllVolumesAndSpeedCameras
     EXPECT_EQ(logLines("no TaxiMissions_Parent", false), 1u);
     EXPECT_FALSE(active("HUD/TaxiInstructionPanel"));
 }
+
+// Accepting any offer closes every other offer panel and the offer jingle,
+// which loops and would otherwise play through the whole mission.
+class AcceptClosesOffers : public MissionsTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(AcceptClosesOffers, EveryOfferPanelHiddenAndTheJingleStopped) {
+    ASSERT_NE(start(), nullptr);
+    const char* offers[] = {"TaxiMissionStartPanel", "StuntsMissionStartPanel", "DestructionMissionStartPanel",
+                            "parkingstartpanel"};
+    for (const char* p : offers) find(std::string("HUD/") + p)->SetActive(true);
+    find("Audio/Offer")->GetComponent<engine::AudioSource>()->Play();
+    gh->CurrentMissionTrigger = find("TriggerA");
+    GetParam().op(*gh);
+    for (const char* p : offers) EXPECT_FALSE(active(std::string("HUD/") + p)) << p;
+    EXPECT_FALSE(playing("Offer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, AcceptClosesOffers,
+    ::testing::Values(OrderCase{"Taxi", {}, [](Gameplay_Handler& g) { g.StartInstruction_TaxiMission(); }, {}, true},
+                      OrderCase{"Destruction", {}, [](Gameplay_Handler& g) { g.Start_DestructionMission(); }, {}, true},
+                      OrderCase{"Stunts", {}, [](Gameplay_Handler& g) { g.Start_StuntsMission(); }, {}, true},
+                      OrderCase{"Parking", {}, [](Gameplay_Handler& g) { g.parking_continuefn(); }, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MissionsTest, EnableMissionTriggersBringsBackASelfDeactivatedSpeedCamera) {
     ASSERT_NE(start(), nullptr);

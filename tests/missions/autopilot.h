@@ -29,11 +29,11 @@ public:
 
     // Steers for `target` at up to `cruise` m/s until the car is within
     // `radius` of it (ground distance) or `until` holds; false after
-    // `timeout` seconds of game time.
+    // `timeout` seconds of clock time (which runs on while the game is frozen).
     bool driveTo(engine::Vec3 target, float cruise, float radius, double timeout = 60,
                  const std::function<bool()>& until = {}) {
-        const double end = e_.time().time() + timeout;
-        while (e_.time().time() < end) {
+        const double end = e_.time().unscaledTime() + timeout;
+        while (e_.time().unscaledTime() < end) {
             if (until && until()) return release(true);
             const engine::Vec3 p = position();
             const float dx = target.x - p.x, dz = target.z - p.z;
@@ -47,8 +47,8 @@ public:
 
     // Brakes to a standstill (at most `timeout` seconds).
     bool stop(double timeout = 10) {
-        const double end = e_.time().time() + timeout;
-        while (e_.time().time() < end) {
+        const double end = e_.time().unscaledTime() + timeout;
+        while (e_.time().unscaledTime() < end) {
             if (speed() < 0.05f) return release(true);
             e_.input().queueAxis("Vertical", -1);
             e_.input().queueAxis("Horizontal", 0);
@@ -59,8 +59,8 @@ public:
 
     // Runs frames with the pedals released until `until` holds.
     bool waitFor(const std::function<bool()>& until, double timeout) {
-        const double end = e_.time().time() + timeout;
-        while (e_.time().time() < end) {
+        const double end = e_.time().unscaledTime() + timeout;
+        while (e_.time().unscaledTime() < end) {
             if (until()) return true;
             e_.runFrames(1);
         }
