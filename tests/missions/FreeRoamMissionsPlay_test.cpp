@@ -11,6 +11,7 @@
 #include "gameplay/Gameplay_Handler.h"
 #include "missions/DestructionMission.h"
 #include "missions/DestructionMission_Parent.h"
+#include "missions/ParkingArea_Handler.h"
 #include "missions/SpeedCameraTrigger.h"
 #include "missions/TaxiMission_Handler.h"
 #include "missions/TaxiMissions_Parent.h"
@@ -49,6 +50,7 @@ protected:
         pilot = std::make_unique<Autopilot>(e, *car);
     }
 
+    engine::Rigidbody* body() const { return car->GetComponent<engine::Rigidbody>(); }
     bool shown(const engine::Ref<engine::GameObject>& go) const { return go && go->activeInHierarchy(); }
     int cash() { return e.prefs().GetInt(keys::TotalCash); }
     Vec3 at(const std::string& path) {
@@ -180,6 +182,53 @@ TEST_F(FreeRoamPlay, TaxiRideChosenAgainStartsAtItsPickUp) {
     ASSERT_TRUE(pilot->driveTo(ride->PickupPoint->transform().position(), 6, 1.0f));
     ASSERT_TRUE(pilot->stop());
     EXPECT_TRUE(runUntil([&] { return shown(ride->DropoutPoint); }, 12));
+}
+
+// ---------------------------------------------------------------------------
+// The player's vehicle meets each volume once, whatever part of it touches.
+
+TEST_F(FreeRoamPlay, ABayIsNotParkedWhileTheCarsRearStillLiesAcrossItsBackLine) {
+    gh->parking_continuefn();
+    ParkingArea_Handler* bay = nullptr;
+    for (auto* h : e.Find("ParkingMissions")->GetComponentsInChildren<ParkingArea_Handler>())
+        if (h->isActiveAndEnabled()) bay = h;
+    ASSERT_NE(bay, nullptr);
+    const engine::Transform& frame = bay->transform();
+    const float back = bay->outside_0->transform().localPosition().z;  // the back line's centre, behind the bay
+    // Reversed in until the cabin's rear is over the back line, then drawn
+    // forward until the cabin is clear of it while the tail still lies across.
+    const float half = 4.5f / 2, cabinRear = 0.2f + 2.02f / 2;
+    body()->setKinematic(true);
+    car->transform().setPositionAndRotation(frame.TransformPoint({0, 0, back + cabinRear}), frame.rotation());
+    e.runFrames(3);
+    car->transform().setPositionAndRotation(frame.TransformPoint({0, 0, back + half - 0.2f}), frame.rotation());
+    e.runFrames(10);
+    EXPECT_TRUE(bay->p0);
+    EXPECT_FALSE(bay->isLevelComplete);
+    EXPECT_FALSE(shown(gh->parkingcompleteRandom));
+    // Drawn fully in, it is parked on the next frame.
+    car->transform().setPositionAndRotation(frame.position(), frame.rotation());
+    e.runFrames(3);
+    EXPECT_TRUE(bay->isLevelComplete);
+    EXPECT_TRUE(shown(gh->parkingcompleteRandom));
+}
+
+TEST_F(FreeRoamPlay, AMissionVolumeSoundsOnceAndKeepsItsPanelUntilTheWholeCarHasLeft) {
+    engine::GameObject* volume = e.Find("MissionTriggers/Taxi_0");
+    const int sounds = gh->itemSoundEffect->playCount();
+    body()->setKinematic(true);
+    car->transform().setPosition(volume->transform().position());
+    e.runFrames(3);
+    EXPECT_EQ(gh->itemSoundEffect->playCount(), sounds + 1);
+    ASSERT_TRUE(shown(gh->TaxiMissionStartPanel));
+    // Backing out: the cabin is out, the body's nose still inside.
+    const float edge = volume->transform().position().z - 4;  // the volume is 8 m deep
+    car->transform().setPosition({volume->transform().position().x, 0, edge + 0.5f - 2.25f});
+    e.runFrames(3);
+    EXPECT_TRUE(shown(gh->TaxiMissionStartPanel));
+    car->transform().setPosition({volume->transform().position().x, 0, edge - 3});
+    e.runFrames(3);
+    EXPECT_FALSE(shown(gh->TaxiMissionStartPanel));
 }
 
 // ---------------------------------------------------------------------------

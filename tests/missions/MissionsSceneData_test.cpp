@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/PrefKeys.h"
+#include "flow/ParkingEventsManager.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "missions/CashCollect_Trigger.h"
 #include "missions/DiamondCollect_Trigger.h"
 #include "missions/DestructionMission_Parent.h"
 #include "missions/MissionTrigger.h"
+#include "missions/ParkingManager.h"
 #include "missions/Trigger_PArk.h"
 #include "platform/engine/physics/physics_system.h"
+#include "platform/engine/prefs.h"
 #include "platform/engine/engine_test_support.h"
 
 namespace carsim {
@@ -106,6 +110,26 @@ TEST(MissionsSceneData, NoCarCanStandInTwoOffersAtOnce) {
             EXPECT_GT(gap(areaOf(*offers[i]), areaOf(*offers[j])), carDiagonal)
                 << offers[i]->path() << " and " << offers[j]->path();
     }
+}
+
+// The count of parking levels has one home in the code; the city's level
+// missions and the menu's list are made to match it.
+TEST(MissionsSceneData, TheCityAndTheMenuListHaveOneEntryPerParkingLevel) {
+    engine::Engine e(shippedData());
+    e.prefs().SetInt(keys::EnableParking, 1);
+    ASSERT_TRUE(e.scenes().loadNow("Gameplay_City"));
+    e.runFrames(2);
+    auto* levels = Gameplay_Handler::instance->ToEnableForParking->GetComponent<ParkingManager>();
+    ASSERT_NE(levels, nullptr);
+    EXPECT_EQ(levels->Missions.size(), static_cast<size_t>(keys::kParkingLevels));
+    ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
+    e.runFrames(2);
+    std::vector<engine::Component*> lists;
+    e.scenes().activeScene()->forEach([&](engine::GameObject& go) {
+        if (auto* l = go.GetComponent<ParkingEventsManager>()) lists.push_back(l);
+    });
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(static_cast<ParkingEventsManager*>(lists[0])->missions.size(), static_cast<size_t>(keys::kParkingLevels));
 }
 
 TEST(MissionsSceneData, CashAndDiamondPickUpsHaveUniqueNames) {
