@@ -19,10 +19,7 @@ namespace carsim {
 namespace {
 
 using engine::Vec3;
-using missionstest::at;
-using missionstest::json;
-using missionstest::node;
-using missionstest::triggerBox;
+using namespace missionstest;
 
 json mission(const std::string& name, float x) {
     const std::string me = "Missions/" + name;
@@ -50,12 +47,12 @@ json countdown(bool test) {
                   {"secondBox", me + "/Display/Seconds"},
                   {"minuteBox", me + "/Display/Minutes"},
                   {"Test", test}}},
-                {node("Display", json::array(), {missionstest::label("Minutes"), missionstest::label("Seconds")}),
-                 missionstest::label("Boxes")},
+                {node("Display", json::array(), {label("Minutes"), label("Seconds")}),
+                 label("Boxes")},
                 false);
 }
 
-class DestructionTest : public missionstest::MissionObjectsScene {
+class DestructionTest : public MissionObjectsScene {
 protected:
     void startWith(bool testCountdown = false, json extra = json::array()) {
         json objects = {node("Missions",

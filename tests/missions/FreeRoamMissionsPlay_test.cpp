@@ -19,6 +19,7 @@
 #include "missions/autopilot.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_test_support.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/ui/widgets.h"
 #include "platform/vehicle/driving_camera.h"
@@ -30,11 +31,7 @@ namespace {
 using engine::Vec3;
 using missionstest::Autopilot;
 
-engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using enginetest::shippedData;
 
 class FreeRoamPlay : public ::testing::Test {
 protected:

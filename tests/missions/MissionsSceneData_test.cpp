@@ -24,11 +24,7 @@
 namespace carsim {
 namespace {
 
-engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using enginetest::shippedData;
 
 void startGameplay(engine::Engine& e) {
     ASSERT_TRUE(e.scenes().loadNow("Gameplay"));

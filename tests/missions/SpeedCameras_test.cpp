@@ -23,10 +23,7 @@ namespace carsim {
 namespace {
 
 using engine::Vec3;
-using missionstest::at;
-using missionstest::json;
-using missionstest::node;
-using missionstest::triggerBox;
+using namespace missionstest;
 
 constexpr float kCameraZ = 20;  // the camera volume across the road, 20 m from the car's start
 
@@ -35,11 +32,11 @@ json camera(int reward, int kmh) {
                    {triggerBox({12, 3, 2}),
                     {{"type", "SpeedCameraTrigger"}, {"Parent", "SpeedCam"}, {"RewardText", "SpeedCam/Reward"},
                      {"RequiredSpeedText", "SpeedCam/Required"}, {"reward", reward}, {"MaxSpeed", kmh}}},
-                   {missionstest::label("Reward"), missionstest::label("Required")}),
+                   {label("Reward"), label("Required")}),
               {0, 0, kCameraZ});
 }
 
-class SpeedCameraTest : public missionstest::MissionObjectsScene {
+class SpeedCameraTest : public MissionObjectsScene {
 protected:
     void startWith(int reward, int kmh) {
         start({camera(reward, kmh)});
@@ -116,7 +113,7 @@ TEST_F(SpeedCameraTest, TooSlowCanBeTriedAgainAtOnceAndAPaidCameraComesBack) {
 }
 
 // The warning display as the HUD has it: its handler and the three receivers.
-class WarningDisplay : public missionstest::MissionObjectsScene {
+class WarningDisplay : public MissionObjectsScene {
 protected:
     void SetUp() override {
         start(json::array());
@@ -185,7 +182,7 @@ json pedestrian(const std::string& kind, Vec3 p) {
               p);
 }
 
-class PedestrianTest : public missionstest::MissionObjectsScene {
+class PedestrianTest : public MissionObjectsScene {
 protected:
     void SetUp() override {
         json doll = {{"name", "Doll"}, {"components", {{{"type", "AutoDestroy"}, {"Time_To_Destroy", 10}}}}};

@@ -25,10 +25,7 @@ namespace carsim {
 namespace {
 
 using engine::Vec3;
-using missionstest::at;
-using missionstest::json;
-using missionstest::node;
-using missionstest::triggerBox;
+using namespace missionstest;
 
 constexpr Vec3 kBay{0, 0, 0}, kPassenger{-2.6f, 0, 0}, kDropOff{0, 0, 100};
 
@@ -45,7 +42,7 @@ json ride(const std::string& name) {
                            {triggerBox({6, 3, 6}), {{"type", "Dropout_Trigger"}},
                             {{"type", "DropoutCheckPoint"}, {"distance", me + "/DropOff/Sign"},
                              {"DestinationTrigger", me + "/DropOff"}}},
-                           {missionstest::label("Sign")}, false),
+                           {label("Sign")}, false),
                       kDropOff);
     return node(name,
                 {{{"type", "TaxiMission_Handler"},
@@ -64,7 +61,7 @@ json taxis(const std::vector<std::string>& names) {
     return node("Taxis", {{{"type", "TaxiMissions_Parent"}, {"TaxiMissions", list}}}, rides);
 }
 
-class TaxiTest : public missionstest::MissionObjectsScene {
+class TaxiTest : public MissionObjectsScene {
 protected:
     void SetUp() override {
         start(json::array({taxis({"Ride_A"})}));
@@ -240,7 +237,7 @@ TEST_F(TaxiTest, ARideShownAgainStartsAtItsPickUp) {
     EXPECT_EQ(girl->Destination.get(), nullptr);
 }
 
-class TaxiMissionsParent : public missionstest::MissionObjectsScene {};
+class TaxiMissionsParent : public MissionObjectsScene {};
 
 TEST_F(TaxiMissionsParent, EveryRideCanBeChosenAndTheChoiceIsItsKey) {
     start(json::array({taxis({"Ride_A", "Ride_B", "Ride_C"})}));
