@@ -31,6 +31,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.add_option("--data", dataDir, "Data directory (scenes/, templates/, assets.json, tour.txt)");
     std::string seedText = "1";
     app.add_option("--seed", seedText, "Seed of the game's random numbers (0 to 2^64-1)")->capture_default_str();
+    std::string textureDir = ".";
+    app.add_option("--textures", textureDir, "Directory where `save texture` steps write their PNG files")
+        ->capture_default_str();
 
     std::optional<std::string> tourScene;
     auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline");
@@ -43,6 +46,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     run->add_option("--script", script, "Scenario file")->required();
     run->add_option("--scene", runScene, "Begin in this scene (after the script's `at` marker for it, if any)");
     run->add_flag("--trace", trace, "Print the timeline while running");
+    std::vector<std::string> saveTextures;
+    run->add_option("--save-texture", saveTextures,
+                    "After the script passes, write the texture of PATH (an object's renderer, or a texture field) "
+                    "as FILE.png in the --textures directory; may be repeated")
+        ->type_name("PATH FILE.png")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
     auto* prefs = app.add_subcommand("prefs", "Read or edit the preference store");
     prefs->require_subcommand(1);
@@ -83,6 +93,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     o.prefsPath = prefsPath;
     o.prefsGiven = prefsOpt->count() > 0;
+    if (saveTextures.size() % 2 != 0) {
+        err << "--save-texture: takes a PATH and a FILE.png\n";
+        err << "Run with --help for more information.\n";
+        return 2;
+    }
+    o.textureDir = textureDir.empty() ? std::filesystem::path(".") : std::filesystem::path(textureDir);
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
     std::error_code ec;
     if (!std::filesystem::is_directory(o.dataDir, ec) && !prefs->parsed()) {
@@ -91,7 +107,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     if (tour->parsed()) return runTour(o, tourScene, out, err);
-    if (run->parsed()) return runScript(o, script, runScene, trace, out, err);
+    if (run->parsed()) return runScript(o, script, runScene, trace, saveTextures, out, err);
     if (get->parsed()) return prefsGet(o, key, out, err);
     if (set->parsed()) return prefsSet(o, key, value, asString, out, err);
     if (del->parsed()) return prefsDelete(o, key, out, err);

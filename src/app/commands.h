@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -17,6 +18,7 @@ struct ProgramOptions {
     std::string prefsPath;
     bool prefsGiven = false;  // --prefs was on the command line
     uint64_t seed = 1;
+    std::filesystem::path textureDir = ".";  // where `save texture` steps write (--textures)
 };
 
 // An engine over the program's data, its store and seed. Problems in the
@@ -34,6 +36,10 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
 // carsim run --script FILE [--scene NAME] [--trace].
 int runScript(const ProgramOptions& o, const std::filesystem::path& script, const std::optional<std::string>& scene,
               bool trace, std::ostream& out, std::ostream& err);
+// The same, writing the textures named in `saveTextures` (pairs of PATH and
+// FILE.png, as a `save texture` step takes them) once the script has passed.
+int runScript(const ProgramOptions& o, const std::filesystem::path& script, const std::optional<std::string>& scene,
+              bool trace, const std::vector<std::string>& saveTextures, std::ostream& out, std::ostream& err);
 
 // carsim prefs ...
 int prefsGet(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);

@@ -5,8 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/animation.h"
+#include "platform/engine/assets.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/texture_io.h"
 #include "platform/engine/ui/widgets.h"
 
 namespace carsim::app {
@@ -395,6 +398,34 @@ void ScenarioRunner::runStep(const Step& s) {
                 for (const auto& t : seen) list += (list.empty() ? "" : ", ") + t;
                 fail(fmt::format("expected ad {}, got {}", x.request,
                                  list.empty() ? std::string("no ad requests since the last match") : list));
+            },
+            [&](const step::SaveTexture& x) {
+                const engine::Texture* texture = nullptr;
+                std::string why;
+                if (x.target.field && x.target.field->type->kind == engine::FieldKind::Asset) {
+                    Json v;
+                    if (!readField(e, *x.target.field, v, why))
+                        fail(fmt::format("expected a texture at {}, got {}", x.target.text, why));
+                    if (!v.is_string()) fail(fmt::format("expected a texture at {}, got null", x.target.text));
+                    texture = e.assets().texture(v.get<std::string>());
+                    if (!texture)
+                        fail(fmt::format("expected a texture at {}, got '{}', which is no texture", x.target.text,
+                                         v.get<std::string>()));
+                } else {
+                    GameObject* go = resolve(e, x.target, why);
+                    if (!go) fail(fmt::format("expected an object with a texture at {}, got {}", x.target.text, why));
+                    const auto* r = go->GetComponent<engine::Renderer>();
+                    const engine::Material* m = r ? r->currentMaterial() : nullptr;
+                    texture = m ? m->mainTexture() : nullptr;
+                    if (!texture) fail(fmt::format("expected {} to show a texture, got {}", x.target.text,
+                                                   !r ? "no Renderer" : !m ? "no material" : "no \"_MainTex\""));
+                }
+                act();
+                std::error_code ec;
+                std::filesystem::create_directories(textureDir_, ec);
+                const std::filesystem::path file = textureDir_ / x.file;
+                if (!engine::WritePng(*texture, file, why)) fail(fmt::format("expected to write {}, got: {}", x.file, why));
+                e.note(TimelineEvent::Kind::Note, fmt::format("texture {} written to {}", texture->name, file.string()));
             },
         },
         s.action);

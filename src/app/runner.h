@@ -1,6 +1,7 @@
 // Runs a parsed scenario on an engine and checks its expectations.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -46,6 +47,10 @@ public:
 
     RunOutcome run(const Script& script, const RunStart& start = {});
 
+    // Where `save texture` steps write their files (default: the current
+    // directory); made when the first file is written.
+    void setTextureDir(std::filesystem::path dir) { textureDir_ = std::move(dir); }
+
 private:
     struct Failure {
         std::string message;
@@ -57,6 +62,7 @@ private:
     std::function<void(const Step&)> onCheck_;
     size_t logCursor_ = 0;  // first log line an `expect log` may match
     size_t adCursor_ = 0;   // first timeline event an `expect ad` may match
+    std::filesystem::path textureDir_ = ".";
 };
 
 // Reports every store write on the engine's timeline ("TotalCash = 100").

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include <fmt/format.h>
@@ -427,6 +428,32 @@ Action parseExpect(const std::vector<Token>& tok) {
     fail(fmt::format("unknown expectation '{}' (scene, active, text, field, pref, timescale, log, ad)", what));
 }
 
+// save texture PATH FILE.png
+step::SaveTexture parseSaveTexture(const std::vector<Token>& tok) {
+    wantCount(tok, 4, "save texture PATH FILE.png");
+    const Token& t = tok[2];
+    step::SaveTexture s{{t.text, std::nullopt}, tok[3].text};
+    if (looksLikeFieldPath(t)) {
+        FieldPath fp = parseFieldPath(t.text);
+        const bool texture = fp.type->kind == FieldKind::Asset && fp.type->assetKind == "Texture";
+        if (!texture && fp.type->kind != FieldKind::ObjectRef && fp.type->kind != FieldKind::ComponentRef)
+            fail(fmt::format("{} is of type {}, neither a texture nor a reference to an object", fp.text, fp.type->name));
+        s.target.field = std::move(fp);
+    } else if (t.text.empty()) {
+        fail("empty object path");
+    }
+    const std::filesystem::path file(s.file);
+    bool inside = !s.file.empty() && file.is_relative() && !file.has_root_name();
+    for (const auto& part : file) inside = inside && part != "..";
+    if (!inside)
+        fail(fmt::format("'{}' must be a relative file name without '..' (it is written in the texture directory)",
+                         s.file));
+    std::string ext = file.extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext != ".png") fail(fmt::format("'{}' must end in .png", s.file));
+    return s;
+}
+
 Action parseLine(const std::vector<Token>& tok) {
     const Token& cmd = tok[0];
     if (cmd.quoted) fail("a line starts with a command, not a quoted string");
@@ -491,6 +518,10 @@ Action parseLine(const std::vector<Token>& tok) {
         fail("expected: pref set KEY VALUE, or pref delete KEY");
     }
     if (c == "expect") return parseExpect(tok);
+    if (c == "save") {
+        if (tok.size() < 2 || tok[1].quoted || tok[1].text != "texture") fail("expected: save texture PATH FILE.png");
+        return parseSaveTexture(tok);
+    }
     if (c == "at") {
         wantCount(tok, 2, "at SCENE");
         return step::At{sceneName(tok[1])};

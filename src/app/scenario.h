@@ -21,6 +21,10 @@
 //   expect timescale 1
 //   expect log "Pro :0"                   searched forward from the previous matched log line
 //   expect ad _ShowCustomBanner           searched forward from the previous matched ad request
+//   save texture PlayerVehicle_Settings.Body body.png
+//                                         write the texture an object's renderer shows (or a
+//                                         texture field, BrushPaint.texture) as a PNG file in
+//                                         the run's texture directory
 //
 // A PATH is either an object path in the active scene ("Canvas/LoadingPanel")
 // or Class.field, optionally followed by [index] and .member steps, naming the
@@ -105,12 +109,16 @@ struct ExpectPref { std::string key; std::optional<int32_t> intValue; std::strin
 struct ExpectTimescale { float value; };
 struct ExpectLog { std::string line; };
 struct ExpectAd { std::string request; };
+// The texture of `target`: the main texture its object's renderer shows, or,
+// when `target.field` is a texture field, that texture. `file` is a relative
+// path with no "..", so a script writes only inside the texture directory.
+struct SaveTexture { ObjectTarget target; std::string file; };
 }  // namespace step
 
 using Action = std::variant<step::Start, step::At, step::Wait, step::Frames, step::Press, step::Call, step::Key,
                             step::Touch, step::Axis, step::PrefSet, step::PrefDelete, step::ExpectScene,
                             step::ExpectActive, step::ExpectText, step::ExpectField, step::ExpectPref,
-                            step::ExpectTimescale, step::ExpectLog, step::ExpectAd>;
+                            step::ExpectTimescale, step::ExpectLog, step::ExpectAd, step::SaveTexture>;
 
 struct Step {
     int line = 0;

@@ -114,6 +114,7 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
     // A tour is a first launch unless a store is named.
     auto e = makeEngine(o, o.prefsGiven ? o.prefsPath : ":memory:", err);
     ScenarioRunner runner(*e);
+    runner.setTextureDir(o.textureDir);
     auto printing = printTimeline(*e, runner, out);
     RunOutcome r = runner.run(script, start);
     *printing = false;
@@ -129,14 +130,31 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
 
 int runScript(const ProgramOptions& o, const std::filesystem::path& file, const std::optional<std::string>& scene,
               bool trace, std::ostream& out, std::ostream& err) {
+    return runScript(o, file, scene, trace, {}, out, err);
+}
+
+int runScript(const ProgramOptions& o, const std::filesystem::path& file, const std::optional<std::string>& scene,
+              bool trace, const std::vector<std::string>& saveTextures, std::ostream& out, std::ostream& err) {
     if (scene && !engine::SceneManager::isSceneName(*scene)) {
         err << "carsim: unknown scene '" << *scene << "' (scenes: " << sceneList() << ")\n";
         return 2;
     }
     Script script;
     if (!loadScript(file, script, err)) return 2;
+    // Each --save-texture runs as a `save texture` step after the script's own.
+    for (size_t i = 0; i + 1 < saveTextures.size(); i += 2) {
+        const std::string line = "save texture " + quoteIfNeeded(saveTextures[i]) + " " + quoteIfNeeded(saveTextures[i + 1]);
+        std::vector<ParseError> errors;
+        Script extra = parseScenario(line, "--save-texture", errors);
+        if (!errors.empty()) {
+            err << "carsim: --save-texture: " << errors.front().message << "\n";
+            return 2;
+        }
+        script.steps.push_back(std::move(extra.steps.front()));
+    }
     auto e = makeEngine(o, o.prefsPath, err);
     ScenarioRunner runner(*e);
+    runner.setTextureDir(o.textureDir);
     std::shared_ptr<bool> printing;
     if (trace) printing = printTimeline(*e, runner, out);
     RunStart start;

@@ -12,13 +12,20 @@ int hexDigit(char c) {
 
 }  // namespace
 
+int hexByte(std::string_view twoDigits) {
+    if (twoDigits.size() != 2) return -1;
+    const int hi = hexDigit(twoDigits[0]), lo = hexDigit(twoDigits[1]);
+    return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
+}
+
 std::optional<engine::Color> parseColorString(std::string_view text) {
-    if (text.size() != 6 && text.size() != 8) return std::nullopt;
+    if (text.size() < 6) return std::nullopt;
     float channel[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < text.size() / 2; ++i) {
-        int hi = hexDigit(text[2 * i]), lo = hexDigit(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        channel[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    const size_t pairs = text.size() >= 8 ? 4 : 3;
+    for (size_t i = 0; i < pairs; ++i) {
+        const int v = hexByte(text.substr(2 * i, 2));
+        if (v < 0) return std::nullopt;
+        channel[i] = static_cast<float>(v) / 255.0f;
     }
     return engine::Color{channel[0], channel[1], channel[2], channel[3]};
 }

@@ -9,10 +9,15 @@
 
 namespace carsim {
 
-// Six or eight hexadecimal digits (either case), two per channel in the order
-// red, green, blue and optionally alpha, no leading mark; each channel is the
-// pair's value / 255. Alpha is 1 without the last pair. Anything else,
-// including the empty string, gives nullopt.
+// Hexadecimal digits (either case), two per channel in the order red, green,
+// blue and optionally alpha, no leading mark; each channel is the pair's
+// value / 255. The alpha pair is read only from a text of eight characters
+// or more (alpha is 1 otherwise), and what follows the pairs read is ignored:
+// "FF00007" is red. Fewer than six characters, or a digit that is not
+// hexadecimal among those read, gives nullopt.
 std::optional<engine::Color> parseColorString(std::string_view text);
+
+// The value (0..255) of exactly two hexadecimal digits; -1 for anything else.
+int hexByte(std::string_view twoDigits);
 
 }  // namespace carsim

@@ -1,5 +1,6 @@
 #include "core/Totals.h"
 
+#include "core/PrefKeys.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
 
@@ -14,6 +15,11 @@ int32_t addToTotal(engine::Engine& e, std::string_view key, int64_t delta) {
     const auto total = static_cast<int32_t>(sum);
     e.prefs().SetInt(key, total);
     return total;
+}
+
+std::optional<int32_t> payCash(engine::Engine& e, int32_t price) {
+    if (e.prefs().GetInt(keys::TotalCash) < price) return std::nullopt;
+    return addToTotal(e, keys::TotalCash, -int64_t{price});
 }
 
 int32_t displayTotal(engine::Engine& e, std::string_view key, bool& warned) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ namespace carsim {
 // int32 limits instead of wrapping: a store near the limit keeps its player
 // rich rather than turning the total negative.
 int32_t addToTotal(engine::Engine& e, std::string_view key, int64_t delta);
+
+// A purchase: takes `price` from the stored "TotalCash" when the cash covers
+// it and returns the cash left; nullopt, with nothing changed, when it does
+// not. Cash exactly equal to the price buys and leaves 0.
+std::optional<int32_t> payCash(engine::Engine& e, int32_t price);
 
 // The stored total under `key` as a display shows it. The game never stores
 // a negative total; one found there (a damaged or hand-edited store) shows

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ads/AdsManager.h"
 #include "core/PrefKeys.h"
@@ -33,12 +34,25 @@ inline void stop(const engine::Ref<engine::AudioSource>& s) {
     if (auto* a = s.get()) a->Stop();
 }
 
+// The button sound most buttons play first.
+inline void playOneShot(const engine::Ref<engine::AudioSource>& s, engine::AudioClip* clip) {
+    if (auto* a = s.get()) a->PlayOneShot(clip);
+}
+
 // Kinematic, the vehicle stops where it is and ignores forces; made
 // non-kinematic again it drives on from standstill.
 inline void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool kinematic) {
     if (auto* v = vehicle.get())
         if (auto* body = v->GetComponent<engine::Rigidbody>()) body->setKinematic(kinematic);
 }
+
+// The player's vehicle for this scene: a copy of templates[stored
+// "SelectedCar"] at `at`'s pose, which the driving camera follows. A stored
+// index outside the list creates vehicle 0 (the stored choice is kept); an
+// empty list or a missing template creates nothing. Each is logged by `who`,
+// naming its template field `list`.
+engine::GameObject* createSelectedVehicle(engine::Engine& e, const std::vector<engine::Ref<engine::GameObject>>& templates,
+                                          const engine::Transform& at, std::string_view who, std::string_view list);
 
 // The dashboard's speed as the package shows it: whole km/h (or miles when
 // the package is set so). The package only ever shows whole numbers; anything
@@ -83,24 +97,25 @@ inline void setCameraMode(engine::Engine& e, vehicle::CameraMode mode) {
 
 // Every gameplay scene carries an ads manager; a scene without one loses the
 // request (ads are fire-and-forget) but says so, since that is a data fault.
-inline AdsManager* adsOrLog(engine::Engine& e) {
+// `who` names the component asking, for that log line.
+inline AdsManager* adsOrLog(engine::Engine& e, std::string_view who = "Gameplay_Handler") {
     AdsManager* ads = AdsManager::instance.get();
-    if (!ads) e.log().error("Gameplay_Handler: no AdsManager in this scene; ad request dropped");
+    if (!ads) e.log().error(std::string(who) + ": no AdsManager in this scene; ad request dropped");
     return ads;
 }
 
-inline void showInterstitial(engine::Engine& e) {
-    if (AdsManager* ads = adsOrLog(e)) ads->_ShowInterstitialAd();
+inline void showInterstitial(engine::Engine& e, std::string_view who = "Gameplay_Handler") {
+    if (AdsManager* ads = adsOrLog(e, who)) ads->_ShowInterstitialAd();
 }
 
 // Scene changes go through the loading screen; without one the scene is
 // loaded directly so the player is never stuck behind a panel.
-inline void loadScene(engine::Engine& e, const std::string& name) {
+inline void loadScene(engine::Engine& e, const std::string& name, std::string_view who = "Gameplay_Handler") {
     if (auto* loading = LoadingManager::instance.get()) {
         loading->LoadScene(name);
         return;
     }
-    e.log().error("Gameplay_Handler: no LoadingManager in this scene; loading \"" + name + "\" directly");
+    e.log().error(std::string(who) + ": no LoadingManager in this scene; loading \"" + name + "\" directly");
     e.time().setTimeScale(1);
     e.scenes().LoadScene(name);
 }

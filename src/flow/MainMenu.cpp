@@ -175,10 +175,8 @@ void MainMenu::Start() {
     InstantiateVehicle();
     StartFunctionCall();
     engine::PrefStore& prefs = engine().prefs();
-    if (prefs.GetInt(keys::CanShowRateUs) == 0 && prefs.GetInt(keys::RateUsPanel) == 1) {
-        setActive(MainBGPanel, false);
-        setActive(RateUsPanel, true);
-    }
+    // The prompt replaces whichever screen the menu opened on.
+    if (prefs.GetInt(keys::CanShowRateUs) == 0 && prefs.GetInt(keys::RateUsPanel) == 1) showScreen(RateUsPanel);
 }
 
 void MainMenu::Update() {
@@ -285,8 +283,7 @@ void MainMenu::StartFunctionCall() {
     int mmmain = prefs.GetInt(keys::mmmain);
     if (mmmain == 1) {
         engine().log().info("active");
-        setActive(ChallangesPanel, true);
-        setActive(MainBGPanel, false);
+        showScreen(ChallangesPanel);
     } else {
         // Only 0 is ever stored besides 1; anything else opens on the home
         // screen rather than on no screen at all.
@@ -294,8 +291,7 @@ void MainMenu::StartFunctionCall() {
             engine().log().warning("MainMenu: stored \"mmmain\" = " + std::to_string(mmmain) +
                                    " is neither 0 nor 1; opening on the home screen");
         engine().log().info("deactivate");
-        setActive(ChallangesPanel, false);
-        setActive(MainBGPanel, true);
+        showScreen(MainBGPanel);
     }
 }
 
@@ -320,28 +316,33 @@ void MainMenu::openLink(const std::string& url, const char* what) {
     engine().application().OpenURL(url);
 }
 
+// The menu's screens are exclusive: showing one hides every other.
+void MainMenu::showScreen(const engine::Ref<engine::GameObject>& screen) {
+    for (const engine::Ref<engine::GameObject>* s : {&MainBGPanel, &ChallangesPanel, &ModeSelectionPanel,
+                                                     &ParkingMissionsPanel, &StuntsMissionsPanel, &SettingsPanel,
+                                                     &RateUsPanel, &ExitPanel})
+        if (s != &screen) setActive(*s, false);
+    setActive(screen, true);
+}
+
 void MainMenu::SettingsBtn() {
     playClick();
-    setActive(MainBGPanel, false);
-    setActive(SettingsPanel, true);
+    showScreen(SettingsPanel);
 }
 
 void MainMenu::Settings_BackBtn() {
     playClick();
-    setActive(MainBGPanel, true);
-    setActive(SettingsPanel, false);
+    showScreen(MainBGPanel);
 }
 
 void MainMenu::ExitBtn() {
     playClick();
-    setActive(ExitPanel, true);
-    setActive(MainBGPanel, false);
+    showScreen(ExitPanel);
 }
 
 void MainMenu::ExitBtn_No() {
     playClick();
-    setActive(ExitPanel, false);
-    setActive(MainBGPanel, true);
+    showScreen(MainBGPanel);
 }
 
 void MainMenu::ExitBtn_Yes() {
@@ -352,8 +353,7 @@ void MainMenu::ExitBtn_Yes() {
 
 void MainMenu::RateUs_Now() {
     playClick();
-    setActive(MainBGPanel, true);
-    setActive(RateUsPanel, false);
+    showScreen(MainBGPanel);
     engine().prefs().SetInt(keys::CanShowRateUs, 1);
     openLink(StoreDetailsUrl.empty() ? std::string() : StoreDetailsUrl + engine().application().identifier,
              "store details page");
@@ -361,8 +361,7 @@ void MainMenu::RateUs_Now() {
 
 void MainMenu::RateUs_Later() {
     playClick();
-    setActive(MainBGPanel, true);
-    setActive(RateUsPanel, false);
+    showScreen(MainBGPanel);
 }
 
 void MainMenu::PrivacyPolicy_Btn() {
@@ -411,8 +410,7 @@ void MainMenu::ModeSelection_Back() {
     playClick();
     engine().prefs().SetInt(keys::mmmain, 0);
     engine().log().info("deactivate");
-    setActive(ModeSelectionPanel, false);
-    setActive(MainBGPanel, true);
+    showScreen(MainBGPanel);
 }
 
 void MainMenu::Goto_Gameplay(std::string SceneName) {

@@ -154,6 +154,7 @@ private:
     void StartFunctionCall();
 
     void playClick();
+    void showScreen(const engine::Ref<engine::GameObject>& screen);
     void openLink(const std::string& url, const char* what);
     // Stores "Graphics" = `stored`, sets its quality level and marks its button.
     void setGraphics(int stored);

@@ -196,28 +196,7 @@ void Gameplay_Handler::SpawnVehicle() {
 }
 
 engine::GameObject* Gameplay_Handler::createSelectedVehicle(const engine::Transform& at) {
-    engine::Engine& e = engine();
-    if (Vehicles.empty()) {
-        e.log().error("Gameplay_Handler: Vehicles is empty; no vehicle created");
-        return nullptr;
-    }
-    const int stored = e.prefs().GetInt(keys::SelectedCar);
-    int index = stored;
-    if (index < 0 || index >= static_cast<int>(Vehicles.size())) {
-        // The stored choice stays as it is: another scene may offer that vehicle.
-        e.log().warning("Gameplay_Handler: stored SelectedCar " + std::to_string(stored) + " is not one of the " +
-                        std::to_string(Vehicles.size()) + " vehicles; using vehicle 0");
-        index = 0;
-    }
-    engine::GameObject* tmpl = Vehicles[static_cast<size_t>(index)].get();
-    if (!tmpl) {
-        e.log().error("Gameplay_Handler: vehicle template " + std::to_string(index) + " is missing; no vehicle created");
-        return nullptr;
-    }
-    engine::GameObject* copy = e.Instantiate(*tmpl, at.position(), at.rotation());
-    // The stand-in camera follows what it is given; the copy is the player.
-    if (auto* cam = e.service<vehicle::VehiclePackage>().camera()) cam->SetTarget(copy);
-    return copy;
+    return steps::createSelectedVehicle(engine(), Vehicles, at, "Gameplay_Handler", "Vehicles");
 }
 
 void Gameplay_Handler::Drive() {

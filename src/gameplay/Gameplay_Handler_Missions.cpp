@@ -11,6 +11,8 @@
 #include "gameplay/Gameplay_Handler.h"
 #include "missions/DestructionMission.h"
 #include "missions/DestructionMission_Parent.h"
+#include "missions/ParkourMission.h"
+#include "missions/ParkourMissions_Parent.h"
 #include "missions/TaxiMission_Handler.h"
 #include "missions/TaxiMissions_Parent.h"
 #include "platform/engine/engine.h"
@@ -85,24 +87,47 @@ void restoreDestructionBoxes(Gameplay_Handler& gh) {
     else skipped(gh.engine(), "DestructionMission", "restoring the destruction boxes");
 }
 
-// Needs ParkourMissions_Parent: course `index` becomes active and the current one.
+// Course `index` of ParkourMissions_Parent becomes active and the current one.
 void showParkourMission(Gameplay_Handler& gh, int index) {
-    (void)index;
-    skipped(gh.engine(), "ParkourMissions_Parent", "showing the stunts course");
+    ParkourMissions_Parent* parent = ParkourMissions_Parent::instance.get();
+    if (!parent) {
+        skipped(gh.engine(), "ParkourMissions_Parent", "showing the stunts course");
+        return;
+    }
+    parent->CurrentParkourMission_index = index;
+    parent->ShowParkourMission();
 }
 
-// Needs ParkourMission: its MissionStartPosition (null while absent: no move).
+// The current course's MissionStartPosition (null without a course: no move).
 engine::Ref<engine::Transform> parkourMissionStart(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "ParkourMission", "moving to the course start");
-    return {};
+    ParkourMission* course = ParkourMission::instance.get();
+    if (!course) {
+        skipped(gh.engine(), "ParkourMission", "moving to the course start");
+        return {};
+    }
+    engine::GameObject* start = course->MissionStartPosition.get();
+    return start ? &start->transform() : nullptr;
 }
 
-// Needs ParkourMission: deactivate the current course's object.
-void hideParkourMission(Gameplay_Handler& gh) { skipped(gh.engine(), "ParkourMission", "hiding the stunts course"); }
+// Deactivates the current course's object.
+void hideParkourMission(Gameplay_Handler& gh) {
+    ParkourMission* course = ParkourMission::instance.get();
+    if (!course) {
+        skipped(gh.engine(), "ParkourMission", "hiding the stunts course");
+        return;
+    }
+    course->gameObject()->SetActive(false);
+}
 
-// Needs ParkourMission: every checkpoint active with its box collider enabled, CurrentCheckpoint 0.
+// Every checkpoint of the current course active with its box collider
+// enabled, CurrentCheckpoint 0.
 void restoreParkourCheckpoints(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "ParkourMission", "restoring the course checkpoints");
+    ParkourMission* course = ParkourMission::instance.get();
+    if (!course) {
+        skipped(gh.engine(), "ParkourMission", "restoring the course checkpoints");
+        return;
+    }
+    course->RestoreCheckPoints();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "core/ColorString.h"
 #include "core/steps.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "garage/BrushPaint.h"
+#include "garage/ButtonsSelection_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/widgets.h"
@@ -47,13 +49,16 @@ bool sameLength(std::initializer_list<const std::vector<engine::Ref<engine::Game
     return true;
 }
 
-void disableWheelSpin(const engine::Ref<engine::GameObject>& wheel) {
+void setWheelSpin(const engine::Ref<engine::GameObject>& wheel, bool on) {
     auto* go = wheel.get();
     if (!go) return;
     const engine::ClassInfo* spin = engine::ClassRegistry::get().find(kWheelSpinClass);
     if (!spin) return;
-    if (auto* c = go->getComponent(*spin)) c->setEnabled(false);
+    if (auto* c = go->getComponent(*spin)) c->setEnabled(on);
 }
+
+// The garage's button highlighter; absent outside the garage.
+ButtonsSelection_Handler* buttons() { return ButtonsSelection_Handler::instance.get(); }
 
 }  // namespace
 
@@ -137,10 +142,16 @@ void PlayerVehicle_Settings::declare(engine::Class<PlayerVehicle_Settings>& c) {
 void PlayerVehicle_Settings::OnEnable() {
     instance = this;
     VehicleName = gameObject()->name;
-    disableWheelSpin(RR_Wheel);
-    disableWheelSpin(RL_Wheel);
+    setWheelSpin(RR_Wheel, false);
+    setWheelSpin(RL_Wheel, false);
     setActive(SmokeParticle, false);
-    // Making the body the decal painter's target comes with the garage panels.
+    // Only a vehicle that offers decals becomes the brush's target: the
+    // brush's clear puts the decal body texture on its target, which would
+    // wipe the vinyl or paint of any other body.
+    if (auto* brush = BrushPaint::instance.get()) {
+        brush->Obj = hasDecalsFunctionality ? Body : engine::Ref<engine::GameObject>();
+        if (hasDecalsFunctionality) brush->SettingsForBrush();
+    }
 
     const engine::Scene* scene = engine().scenes().activeScene();
     const bool driverScene = scene && scene->name() == kDriverScene;
@@ -184,12 +195,11 @@ void PlayerVehicle_Settings::Start() {
     if (auto* gameplay = Gameplay_Handler::instance.get()) audioFx = gameplay->PeopleDeathFx;
 
     if (hasDecalsFunctionality) {
-        // The body shows what was painted in this run, even over a stored
-        // vinyl. Painting comes with the garage panels; until then nothing has
-        // been painted, which means no texture.
+        // The body shows what was saved in the decal panel in this run, even
+        // over a stored vinyl; before the first save, no texture.
         if (auto* body = Body.get())
             if (auto* r = body->GetComponent<engine::Renderer>())
-                if (auto* m = r->material()) m->SetTexture(kMainTex, nullptr);
+                if (auto* m = r->material()) m->SetTexture(kMainTex, BrushPaint::paintedTexture);
     }
 
     PreviousPosition = transform().position();
@@ -209,6 +219,11 @@ void PlayerVehicle_Settings::Update() {
 void PlayerVehicle_Settings::OnCollisionEnter(const engine::Collision& collision) {
     if (engine::length(collision.relativeVelocity) <= kDamageSpeed) return;
     if (auto* gameplay = Gameplay_Handler::instance.get()) gameplay->ShowDamageAnimation();
+}
+
+void PlayerVehicle_Settings::setWheelsSpinning(bool on) {
+    setWheelSpin(RR_Wheel, on);
+    setWheelSpin(RL_Wheel, on);
 }
 
 void PlayerVehicle_Settings::PlayDeath() {
@@ -238,7 +253,7 @@ void PlayerVehicle_Settings::RimSelection(int index) {
     currentRim_index = index;
     setRim(previousRim_index, false);
     setRim(currentRim_index, true);
-    // Re-colouring the rim buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Rims_Btn();
 }
 
 void PlayerVehicle_Settings::SaveRimSelection() {
@@ -260,7 +275,7 @@ void PlayerVehicle_Settings::TireWidthSelection(int index) {
     currentTire_index = index;
     setTire(previousTire_index, false);
     setTire(currentTire_index, true);
-    // Re-colouring the tire buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Tires_Btn();
 }
 
 void PlayerVehicle_Settings::SaveTireSelection() {
@@ -330,14 +345,14 @@ void PlayerVehicle_Settings::cancel(OptionalPart p) {
 
 void PlayerVehicle_Settings::SpoilerSelection(int index) {
     if (!select(spoilerPart(), index)) return;
-    // Re-colouring the spoiler buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Spoiler_Btn();
 }
 void PlayerVehicle_Settings::SaveSpoilerSelection() { save(spoilerPart()); }
 void PlayerVehicle_Settings::CancelSpoilerSelection() { cancel(spoilerPart()); }
 
 void PlayerVehicle_Settings::SkooperSelection(int index) {
     if (!select(skooperPart(), index)) return;
-    // Re-colouring the skooper buttons comes with the garage panels.
+    if (ButtonsSelection_Handler* b = buttons()) b->Skoopers_Btn();
 }
 void PlayerVehicle_Settings::SaveSkooperSelection() { save(skooperPart()); }
 void PlayerVehicle_Settings::CancelSkooperSelection() { cancel(skooperPart()); }

@@ -114,6 +114,10 @@ public:
     void SaveSkooperSelection();
     void CancelSkooperSelection();
 
+    // Starts or stops the rear wheels' spinning behaviour (the garage's smoke
+    // panel spins them; every scene start stops them).
+    void setWheelsSpinning(bool on);
+
     // Collisions faster than this (relative speed, units per second) show the
     // damage animation.
     static constexpr float kDamageSpeed = 7.0f;

@@ -394,6 +394,29 @@ TEST_F(MainMenuTest, RateUsNowOpensTheStorePageOnceAndThePromptNeverReturns) {
     EXPECT_TRUE(mainBG->activeSelf());
 }
 
+// The menu's screens are exclusive. Back from a drive that began at the
+// vehicle selection ("mmmain" still 1), the prompt replaces the challenges
+// panel, and Later leaves the home screen alone on screen.
+TEST_F(MainMenuTest, ScreensAreExclusiveSoThePromptAfterADriveFromTheSelectionShowsAlone) {
+    prefs().SetInt(keys::mmmain, 1);
+    prefs().SetInt(keys::RateUsPanel, 1);
+    start();
+    auto onScreen = [&] {
+        std::vector<std::string> names;
+        for (GameObject* s : {mainBG, challanges, modeSelection, parkingList, stuntsList, settings, rateUs, exitPanel})
+            if (s->activeSelf()) names.push_back(s->name);
+        return names;
+    };
+    EXPECT_EQ(onScreen(), std::vector<std::string>{"RateUsPanel"});
+    menu->RateUs_Later();
+    EXPECT_EQ(onScreen(), std::vector<std::string>{"MainBGPanel"});
+    menu->SettingsBtn();
+    EXPECT_EQ(onScreen(), std::vector<std::string>{"SettingsPanel"});
+    menu->Settings_BackBtn();
+    menu->ExitBtn();
+    EXPECT_EQ(onScreen(), std::vector<std::string>{"ExitPanel"});
+}
+
 // ---------------------------------------------------------------------------
 // Stored values outside what the menu knows
 

@@ -17,9 +17,9 @@
 #include "missions/TaxiMissions_Parent.h"
 #include "missions/TimeManager.h"
 #include "missions/autopilot.h"
+#include "missions/missions_test_world.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/engine_test_support.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/ui/widgets.h"
 #include "platform/vehicle/driving_camera.h"
@@ -31,7 +31,7 @@ namespace {
 using engine::Vec3;
 using missionstest::Autopilot;
 
-using enginetest::shippedData;
+using missionstest::shippedData;
 
 class FreeRoamPlay : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "missions/MissionTrigger.h"
 #include "missions/ParkingManager.h"
 #include "missions/Trigger_PArk.h"
+#include "missions/missions_test_world.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/engine_test_support.h"
@@ -24,7 +25,7 @@
 namespace carsim {
 namespace {
 
-using enginetest::shippedData;
+using missionstest::shippedData;
 
 void startGameplay(engine::Engine& e) {
     ASSERT_TRUE(e.scenes().loadNow("Gameplay"));
@@ -96,7 +97,8 @@ TEST(MissionsSceneData, NoCarCanStandInTwoOffersAtOnce) {
     auto& gh = *Gameplay_Handler::instance;
     std::vector<const engine::GameObject*> offers;
     for (const auto& ref : gh.MissionTriggers) offers.push_back(ref.get());
-    for (const char* station : {"City/FillingStation_0", "City/FillingStation_1"}) offers.push_back(e.Find(station));
+    for (const char* other : {"City/FillingStation_0", "City/FillingStation_1", "FreeRoamContent/StuntsArenaOffer"})
+        offers.push_back(e.Find(other));
     // The longest line across the car's footprint: nearer than that, one car
     // could touch both volumes.
     const float carDiagonal = std::hypot(1.8f, 4.5f);

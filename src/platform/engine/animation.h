@@ -66,6 +66,13 @@ public:
     Material* sharedMaterial = nullptr;
     // This renderer's own copy of its material, made on first use.
     Material* material();
+    // Draws with `m` from now on; a copy the renderer held is dropped.
+    void setMaterial(Material* m) {
+        sharedMaterial = m;
+        instance_ = nullptr;
+    }
+    // What it draws with now, without making a copy.
+    const Material* currentMaterial() const { return instance_ ? instance_ : sharedMaterial; }
 
 private:
     Material* instance_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/texture_io.h"
+
 namespace engine {
 namespace {
 
@@ -22,6 +24,26 @@ bool parseColor(const nlohmann::json& j, Color& out) {
         return true;
     }
     return false;
+}
+
+// A texture drawn as an image file beside the assets file: a relative path
+// that stays inside the data directory.
+void loadTextureFile(Texture& t, const nlohmann::json& v, const std::filesystem::path& dir, const std::string& f,
+                     std::vector<std::string>& errors) {
+    const std::string where = f + ": textures." + t.name + ".file: ";
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        errors.push_back(where + "expected a file name");
+        return;
+    }
+    const std::filesystem::path rel(v.get<std::string>());
+    bool inside = rel.is_relative() && !rel.has_root_name();
+    for (const auto& part : rel) inside = inside && part != "..";
+    if (!inside) {
+        errors.push_back(where + "'" + rel.string() + "' must be a relative path inside the data directory");
+        return;
+    }
+    std::string why;
+    if (!ReadImage(dir / rel, t, why)) errors.push_back(where + why);
 }
 
 }  // namespace
@@ -81,7 +103,20 @@ AudioClip& AssetLibrary::addClip(std::string name, float length) {
     return clips_.emplace_back(AudioClip{std::move(name), std::max(0.0f, length)});
 }
 
-Sprite& AssetLibrary::addSprite(std::string name) { return sprites_.emplace_back(Sprite{std::move(name)}); }
+Sprite& AssetLibrary::addSprite(std::string name) {
+    Sprite& s = sprites_.emplace_back();
+    s.name = std::move(name);
+    return s;
+}
+
+Sprite& AssetLibrary::spriteOf(Texture& texture, float pixelsPerUnit) {
+    for (auto& s : sprites_)
+        if (s.texture == &texture && s.pixelsPerUnit == pixelsPerUnit) return s;
+    Sprite& s = addSprite(texture.name);
+    s.texture = &texture;
+    s.pixelsPerUnit = pixelsPerUnit;
+    return s;
+}
 
 Texture& AssetLibrary::addTexture(std::string name, int w, int h, Color fill) {
     Texture& t = textures_.emplace_back();
@@ -160,7 +195,8 @@ void AssetLibrary::load(const std::filesystem::path& file, std::vector<std::stri
                 errors.push_back(f + ": textures." + it.key() + ": size must be 1..4096");
                 w = h = 1;
             }
-            addTexture(it.key(), w, h, fill);
+            Texture& t = addTexture(it.key(), w, h, fill);
+            if (v.is_object() && v.contains("file")) loadTextureFile(t, v["file"], file.parent_path(), f, errors);
         }
     }
     if (auto* s = section("materials")) {

@@ -21,9 +21,14 @@ struct AudioClip {
     float length = 1.0f;  // seconds
 };
 
+struct Texture;
+
 struct Sprite {
     static constexpr const char* kAssetKind = "Sprite";
     std::string name;
+    // A sprite cut from a texture shows the whole texture, pivot at its centre.
+    Texture* texture = nullptr;
+    float pixelsPerUnit = 100.0f;
 };
 
 // RGBA8 pixels, row by row from the bottom.
@@ -67,6 +72,8 @@ public:
     // Runtime-made assets (instances of materials, painted textures).
     AudioClip& addClip(std::string name, float length);
     Sprite& addSprite(std::string name);
+    // The sprite showing the whole of `texture` (made on first use, then reused).
+    Sprite& spriteOf(Texture& texture, float pixelsPerUnit = 100.0f);
     Texture& addTexture(std::string name, int w, int h, Color fill = Color::white());
     Material& addMaterial(std::string name);
     Material& cloneMaterial(const Material& m);

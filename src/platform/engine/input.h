@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,12 @@ public:
     bool GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
     bool GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
 
+    // Whether the pointer (the mouse, pointer 0) is over an element of the
+    // user interface, as the front end that lays the interface out sees it.
+    // Without one (headless runs) nothing is under the pointer.
+    bool IsPointerOverUI() const { return uiHitTest_ && uiHitTest_(mouse_); }
+    void setUiHitTest(std::function<bool(Vec2 screenPosition)> test) { uiHitTest_ = std::move(test); }
+
     // Queue input for the next frame.
     void queueKey(KeyCode k, bool down);
     void queueAxis(std::string name, float value);  // clamped to -1..1
@@ -81,6 +88,7 @@ private:
     Vec2 mouse_;
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     int nextFinger_ = 0;
+    std::function<bool(Vec2)> uiHitTest_;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@ std::string_view kindName(TimelineEvent::Kind k) {
     case TimelineEvent::Kind::Panel: return "panel";
     case TimelineEvent::Kind::Link: return "link";
     case TimelineEvent::Kind::Note: return "note";
+    case TimelineEvent::Kind::Toast: return "toast";
     }
     return "note";
 }

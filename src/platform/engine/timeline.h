@@ -10,7 +10,7 @@
 namespace engine {
 
 struct TimelineEvent {
-    enum class Kind { Scene, Log, Ad, Pref, Panel, Link, Note };
+    enum class Kind { Scene, Log, Ad, Pref, Panel, Link, Note, Toast };
     Kind kind;
     uint64_t frame;
     double time;       // game time

@@ -100,15 +100,6 @@ private:
     std::unique_ptr<engine::Scene> scene_;
 };
 
-#ifdef CARSIM_SOURCE_DATA_DIR
-// The game's own data: the shipped scenes, templates and assets of the source tree.
-inline engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
-#endif
-
 // A data directory of its own under the system's scratch space, removed after the test.
 class ScratchData {
 public:

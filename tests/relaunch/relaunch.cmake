@@ -1,0 +1,12 @@
+# The tour played on a store file, then the game launched again on that
+# file: the relaunch script checks what the first run stored.
+# Run with -DCARSIM= -DDATA= -DSTORE= -DTEXTURES= -DSCRIPT=.
+file(REMOVE ${STORE} ${STORE}-wal ${STORE}-shm)
+foreach(step IN ITEMS "tour" "run --script ${SCRIPT}")
+  separate_arguments(args UNIX_COMMAND "${step}")
+  execute_process(COMMAND ${CARSIM} --data ${DATA} --prefs ${STORE} --textures ${TEXTURES} ${args}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "carsim ${step} on ${STORE} failed (${result}):\n${err}\n${out}")
+  endif()
+endforeach()
