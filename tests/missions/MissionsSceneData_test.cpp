@@ -16,6 +16,7 @@
 #include "missions/DestructionMission_Parent.h"
 #include "missions/MissionTrigger.h"
 #include "missions/ParkingManager.h"
+#include "missions/ParkourMissions_Parent.h"
 #include "missions/Trigger_PArk.h"
 #include "missions/missions_test_world.h"
 #include "platform/engine/physics/physics_system.h"
@@ -38,7 +39,9 @@ TEST(MissionsSceneData, EachMissionVolumeOffersOneTypeAtAValidIndex) {
     startGameplay(e);
     auto& gh = *Gameplay_Handler::instance;
     ASSERT_NE(DestructionMission_Parent::instance.get(), nullptr);
+    ASSERT_NE(ParkourMissions_Parent::instance.get(), nullptr);
     const size_t destructions = DestructionMission_Parent::instance->DestructionMissions.size();
+    const size_t courses = ParkourMissions_Parent::instance->ParkourMissions.size();
     int taxi = 0, stunts = 0, destruction = 0, parking = 0;
     for (const auto& ref : gh.MissionTriggers) {
         ASSERT_NE(ref.get(), nullptr);
@@ -55,6 +58,10 @@ TEST(MissionsSceneData, EachMissionVolumeOffersOneTypeAtAValidIndex) {
         taxi += t->TaxiMission;
         stunts += t->StuntsMission;
         destruction += t->DestructionMission;
+        if (t->StuntsMission) {
+            EXPECT_GE(t->StuntsMissionindex, 0) << ref->name;
+            EXPECT_LT(static_cast<size_t>(t->StuntsMissionindex), courses) << ref->name;
+        }
         if (t->DestructionMission) {
             EXPECT_GE(t->DestructionMissionIndex, 0) << ref->name;
             EXPECT_LT(static_cast<size_t>(t->DestructionMissionIndex), destructions) << ref->name;
