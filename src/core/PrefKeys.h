@@ -69,6 +69,10 @@ using engine::PrefKind;
 CARSIM_FIXED_PREF_KEYS(CARSIM_DECLARE_PREF_KEY)
 #undef CARSIM_DECLARE_PREF_KEY
 
+// "SelectedParkingMission" and "UnlockedParkingMissions" count the parking
+// levels 0 .. kParkingLevels - 1; after the last the first follows.
+inline constexpr int32_t kParkingLevels = 22;
+
 // Every fixed key, in the order declared above.
 std::span<const PrefKey> fixedKeys();
 
