@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/engine/guarded.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/widgets.h"
@@ -289,13 +290,7 @@ void ScenarioRunner::runStep(const Step& s) {
                 }
                 act();
                 // As a button would: a throwing operation is logged and the run goes on.
-                try {
-                    c.op->call(*target, arg);
-                } catch (const std::exception& ex) {
-                    engine::logUncaught(*target, c.op->name, ex.what());
-                } catch (...) {
-                    engine::logUncaught(*target, c.op->name, "unknown exception");
-                }
+                engine::guarded(*target, c.op->name, [&] { c.op->call(*target, arg); });
             },
             [&](const step::Key& k) {
                 act();

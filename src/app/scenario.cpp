@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "core/GameManifest.h"
 #include "core/PrefKeys.h"
-#include "platform/engine/scene_manager.h"
 #include "platform/engine/ui/widgets.h"
 
 namespace carsim::app {
@@ -270,8 +270,8 @@ ObjectTarget parseTarget(const Token& t) {
 }
 
 std::string sceneName(const Token& t) {
-    if (!engine::SceneManager::isSceneName(t.text))
-        fail(fmt::format("unknown scene '{}' (scenes: {})", t.text, joinNames(engine::SceneManager::sceneNames())));
+    const engine::GameManifest& game = carsim::gameManifest();
+    if (!game.hasScene(t.text)) fail(fmt::format("unknown scene '{}' (scenes: {})", t.text, joinNames(game.scenes)));
     return t.text;
 }
 

@@ -14,7 +14,7 @@
 #include "app/commands.h"
 #include "app/runner.h"
 #include "app/scenario.h"
-#include "platform/engine/scene_manager.h"
+#include "core/GameManifest.h"
 
 namespace carsim::app {
 
@@ -32,7 +32,7 @@ std::string oneLine(std::string_view text) {
 
 std::string sceneList() {
     std::string s;
-    for (const auto& n : engine::SceneManager::sceneNames()) s += (s.empty() ? "" : ", ") + n;
+    for (const auto& n : carsim::gameManifest().scenes) s += (s.empty() ? "" : ", ") + n;
     return s;
 }
 
@@ -75,6 +75,7 @@ std::shared_ptr<bool> printTimeline(engine::Engine& e, ScenarioRunner& runner, s
 
 std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::string& prefsPath, std::ostream& err) {
     engine::EngineOptions eo;
+    eo.game = carsim::gameManifest();
     eo.dataDir = o.dataDir;
     eo.prefsPath = prefsPath;
     eo.seed = o.seed;
@@ -94,7 +95,7 @@ std::string formatEvent(const engine::TimelineEvent& e) {
 }
 
 int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, std::ostream& out, std::ostream& err) {
-    if (scene && !engine::SceneManager::isSceneName(*scene)) {
+    if (scene && !carsim::gameManifest().hasScene(*scene)) {
         err << "carsim: unknown scene '" << *scene << "' (scenes: " << sceneList() << ")\n";
         return 2;
     }
@@ -129,7 +130,7 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
 
 int runScript(const ProgramOptions& o, const std::filesystem::path& file, const std::optional<std::string>& scene,
               bool trace, std::ostream& out, std::ostream& err) {
-    if (scene && !engine::SceneManager::isSceneName(*scene)) {
+    if (scene && !carsim::gameManifest().hasScene(*scene)) {
         err << "carsim: unknown scene '" << *scene << "' (scenes: " << sceneList() << ")\n";
         return 2;
     }

@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/scenario.h"
 #include "platform/engine/assets.h"
+#include "core/GameManifest.h"
 #include "platform/engine/scene_loader.h"
 
 namespace carsim::app {
@@ -35,6 +36,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
         return 2;
     }
     engine::EngineOptions eo;  // no data dir: everything is loaded here, with its errors kept
+    eo.game = carsim::gameManifest();
     engine::Engine e(eo);
     std::vector<std::string> errors;
 
@@ -63,7 +65,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
                 errors.push_back(f.string() + ": not a scene file (scene files are <scene name>.json)");
                 continue;
             }
-            if (!engine::SceneManager::isSceneName(stem)) {
+            if (!e.scenes().isSceneName(stem)) {
                 errors.push_back(f.string() + ": '" + stem + "' is not one of the game's scenes");
                 continue;
             }
@@ -71,7 +73,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
             loader.loadFile(stem, f, errors);
         }
     }
-    for (const auto& name : engine::SceneManager::sceneNames())
+    for (const auto& name : e.scenes().sceneNames())
         if (!present.count(name)) errors.push_back(scenes.string() + ": no file for scene '" + name + "'");
 
     fs::path tour = o.dataDir / "tour.txt";

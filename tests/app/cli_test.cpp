@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/commands.h"
-#include "platform/engine/scene_manager.h"
+#include "core/GameManifest.h"
 
 namespace carsim::app {
 namespace {
@@ -40,7 +40,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data" / "scenes");
         fs::create_directories(dir_ / "data" / "templates");
-        for (const auto& name : engine::SceneManager::sceneNames()) writeScene(name, R"([{"name": "Canvas"}])");
+        for (const auto& name : carsim::gameManifest().scenes) writeScene(name, R"([{"name": "Canvas"}])");
         write("data/templates/shared.json", R"({"templates": [{"name": "Crate"}]})");
         // Nothing in these scenes leaves the splash: the road from launch stops there.
         write("data/tour.txt", "at Splash\nwait 0.5\npref set TotalCash 10\nat MainMenu\nexpect scene MainMenu\n");

@@ -16,6 +16,7 @@ using carsim::LoadingManager;
 
 engine::EngineOptions shippedData() {
     engine::EngineOptions o;
+    o.game = carsim::gameManifest();
     o.dataDir = CARSIM_SOURCE_DATA_DIR;
     return o;
 }

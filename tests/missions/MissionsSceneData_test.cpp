@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/GameManifest.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "missions/CashCollect_Trigger.h"
 #include "missions/DiamondCollect_Trigger.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GameManifest.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
@@ -23,6 +24,7 @@ inline engine::AudioClip kDiamondCollected{"DiamondCollected", 0.5f};
 // An engine on the shipped data directory, for the tests of the shipped scenes.
 inline engine::EngineOptions shippedData() {
     engine::EngineOptions o;
+    o.game = carsim::gameManifest();
     o.dataDir = CARSIM_SOURCE_DATA_DIR;
     return o;
 }

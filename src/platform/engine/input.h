@@ -5,10 +5,13 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/services.h"
 
 namespace engine {
 
@@ -81,6 +84,27 @@ private:
     Vec2 mouse_;
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     int nextFinger_ = 0;
+};
+
+// Where device input comes from: a window's keyboard, mouse and touch
+// screen. Polled once at the start of every frame, before that frame's input
+// takes effect; it hands over what happened since the last poll through
+// Input's queue functions, as scenarios and tests do.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void poll(Input& input) = 0;
+};
+
+// Headless: there are no devices, so input is only what scenarios and tests queue.
+class HeadlessInput final : public InputSource {
+public:
+    void poll(Input&) override {}
+};
+
+template <>
+struct DefaultBackend<InputSource> {
+    static std::shared_ptr<InputSource> create(Engine& e);
 };
 
 }  // namespace engine

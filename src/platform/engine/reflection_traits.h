@@ -414,14 +414,22 @@ public:
         static_assert(sizeof...(A) <= 1, "operations take at most one argument");
         OpInfo o;
         o.name = name;
+        // Callers convert what they were given to the operation's kind first
+        // (toOpArg); a mismatch here is a bug in the caller.
         if constexpr (sizeof...(A) == 0) {
             o.arg = ArgKind::None;
-            o.call = [m](Component& c, const OpArg&) { invoke(c, m); };
+            o.call = [m, name](Component& c, const OpArg& a) {
+                CARSIM_ASSERT(opArgFits(ArgKind::None, a), opArgMismatch(c, name, ArgKind::None, a));
+                invoke(c, m);
+            };
         } else {
             using A0 = typename FirstArg<A...>::type;
             o.arg = ArgTraits<A0>::kind;
             if constexpr (std::is_enum_v<A0>) o.enumInfo = &EnumNames<A0>::info();
-            o.call = [m](Component& c, const OpArg& a) { invoke(c, m, ArgTraits<A0>::get(a)); };
+            o.call = [m, name](Component& c, const OpArg& a) {
+                CARSIM_ASSERT(opArgFits(ArgTraits<A0>::kind, a), opArgMismatch(c, name, ArgTraits<A0>::kind, a));
+                invoke(c, m, ArgTraits<A0>::get(a));
+            };
         }
         info_.ops.push_back(std::move(o));
         return *this;
