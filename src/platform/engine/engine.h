@@ -59,9 +59,10 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // One frame. The order, written down once:
-    //   input → Start of new behaviours → fixed steps (physics, trigger and
-    //   collision messages, FixedUpdate) → Update → routines and invokes →
-    //   LateUpdate → audio → deferred destroys → scene switch.
+    //   input → backends' beginFrame → Start of new behaviours → fixed steps
+    //   (physics, trigger and collision messages, FixedUpdate) → Update →
+    //   routines and invokes → LateUpdate → audio → deferred destroys →
+    //   scene switch → backends' endFrame.
     void frame();
     void runFrames(uint64_t n);
     // Runs whole frames until `seconds` of real (clock) time have passed.
