@@ -30,7 +30,8 @@ LocalTime VirtualWallClock::defaultStart() {
 VirtualWallClock::VirtualWallClock(engine::Engine& e, LocalTime start) : engine_(e), start_(start) {}
 
 milliseconds VirtualWallClock::sinceLaunch() const {
-    return milliseconds{static_cast<int64_t>(std::floor(engine_.time().unscaledTime() * 1000.0))};
+    // Rounded: sixty steps of 1/60 s add up to a hair under one second.
+    return milliseconds{std::llround(engine_.time().unscaledTime() * 1000.0)};
 }
 
 LocalTime VirtualWallClock::now() { return start_ + sinceLaunch(); }
