@@ -31,6 +31,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.add_option("--data", dataDir, "Data directory (scenes/, templates/, assets.json, tour.txt)");
     std::string seedText = "1";
     app.add_option("--seed", seedText, "Seed of the game's random numbers (0 to 2^64-1)")->capture_default_str();
+    app.add_option("--culture", o.culture, "Culture of dates and times, an ICU name such as de_DE (default: the environment's)");
+    std::string analyticsFile;
+    app.add_option("--analytics", analyticsFile, "Append analytics events to this file, one JSON object a line (default: none)");
 
     std::optional<std::string> tourScene;
     auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline");
@@ -81,6 +84,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "Run with --help for more information.\n";
         return 2;
     }
+    std::error_code dirCheck;
+    if (!analyticsFile.empty() && std::filesystem::is_directory(analyticsFile, dirCheck)) {
+        err << "--analytics: " << analyticsFile << " is a directory, not a file\n";
+        err << "Run with --help for more information.\n";
+        return 2;
+    }
+    o.analyticsFile = analyticsFile;
     o.prefsPath = prefsPath;
     o.prefsGiven = prefsOpt->count() > 0;
     o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);

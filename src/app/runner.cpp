@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/culture/wall_clock.h"
 #include "platform/engine/guarded.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
@@ -312,6 +313,13 @@ void ScenarioRunner::runStep(const Step& s) {
             [&](const step::PrefDelete& p) {
                 act();
                 e.prefs().DeleteKey(p.key);
+            },
+            [&](const step::Clock& c) {
+                auto* clock = dynamic_cast<culture::VirtualWallClock*>(&e.service<culture::WallClock>());
+                if (!clock) fail("expected a wall clock that can be moved, got the system's");
+                act();
+                if (c.set) clock->set(*c.set);
+                else clock->advance(c.advance);
             },
             [&](const step::ExpectScene& x) {
                 if (sceneName() != x.scene) fail(fmt::format("expected scene {}, got {}", x.scene, sceneName()));

@@ -13,6 +13,8 @@
 //   axis Horizontal -1                    queue an axis value
 //   pref set TotalCash 500                store an integer; pref set Name "text" stores a string
 //   pref delete TotalCash                 remove a key
+//   clock set 2025-03-11T09:00:00         the wall clock (the daily reward's dates) reads this local time
+//   clock advance 23h                     moves it on (s, m, h or d; negative moves it back)
 //   expect scene MainMenu
 //   expect active Canvas/LoadingPanel true
 //   expect text Splash.LoadingText "<size=14>100%</size>"
@@ -41,6 +43,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/culture/culture.h"
 #include "platform/engine/input.h"
 #include "platform/engine/reflection.h"
 
@@ -97,6 +100,10 @@ struct Touch { float x, y; };
 struct Axis { std::string name; float value; };
 struct PrefSet { std::string key; std::optional<int32_t> intValue; std::string stringValue; };
 struct PrefDelete { std::string key; };
+struct Clock {
+    std::optional<culture::LocalTime> set;  // `clock set`; otherwise `clock advance`
+    std::chrono::milliseconds advance{0};
+};
 struct ExpectScene { std::string scene; };
 struct ExpectActive { ObjectTarget object; bool active; };
 struct ExpectText { ObjectTarget object; std::string text; };
@@ -108,7 +115,7 @@ struct ExpectAd { std::string request; };
 }  // namespace step
 
 using Action = std::variant<step::Start, step::At, step::Wait, step::Frames, step::Press, step::Call, step::Key,
-                            step::Touch, step::Axis, step::PrefSet, step::PrefDelete, step::ExpectScene,
+                            step::Touch, step::Axis, step::PrefSet, step::PrefDelete, step::Clock, step::ExpectScene,
                             step::ExpectActive, step::ExpectText, step::ExpectField, step::ExpectPref,
                             step::ExpectTimescale, step::ExpectLog, step::ExpectAd>;
 
@@ -137,6 +144,7 @@ struct ParseError {
 // Upper bounds that keep a script from running for ever.
 inline constexpr double kMaxWaitSeconds = 3600.0;
 inline constexpr uint64_t kMaxFrames = 216000;  // an hour at 60 frames per second
+inline constexpr double kMaxClockMoveDays = 3660;  // ten years
 
 // Parses a whole script. Every line with a problem yields one error; the
 // script is usable only when `errors` stays empty.
