@@ -106,6 +106,11 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     std::string textureDir = ".";
     app.add_option("--textures", textureDir, "Directory where `save texture` steps write their PNG files")
         ->capture_default_str();
+    app.add_option("--culture", o.culture,
+                   "Culture of dates and times, an ICU name such as de_DE (default: the environment's)");
+    std::string analyticsFile;
+    app.add_option("--analytics", analyticsFile,
+                   "Append analytics events to this file, one JSON object a line (default: none)");
 
     std::optional<std::string> tourScene;
     auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline, from a fresh "
@@ -211,6 +216,12 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         err << "carsim: --seed: '" << shown(seedText) << "' is not a whole number from 0 to 18446744073709551615\n";
         return 2;
     }
+    std::error_code dirCheck;
+    if (!analyticsFile.empty() && std::filesystem::is_directory(analyticsFile, dirCheck)) {
+        err << "carsim: --analytics: " << shown(analyticsFile) << " is a directory, not a file\n";
+        return 2;
+    }
+    o.analyticsFile = analyticsFile;
     o.prefsPath = prefsPath;
     o.prefsGiven = prefsOpt->count() > 0;
     o.textureDir = textureDir.empty() ? std::filesystem::path(".") : std::filesystem::path(textureDir);

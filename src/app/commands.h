@@ -19,7 +19,12 @@ struct ProgramOptions {
     bool prefsGiven = false;  // --prefs was on the command line
     uint64_t seed = 1;
     std::filesystem::path textureDir = ".";  // where `save texture` steps write (--textures)
+    std::string culture;                  // --culture: dates in this culture; empty = the environment's
+    std::filesystem::path analyticsFile;  // --analytics: events appended here; empty = not written
 };
+
+// Installs the backends the options choose (culture, analytics file) in `eo`.
+void installBackends(engine::EngineOptions& eo, const ProgramOptions& o);
 
 // An engine over the program's data, its store and seed. Problems in the
 // shared data (assets, templates) are written to `err`.

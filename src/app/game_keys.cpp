@@ -52,6 +52,16 @@ GameKeys GameKeys::load(const fs::path& dataDir, std::vector<std::string>& error
         if (carries(go, vehicle)) keys.vehicles_.insert(go.name);
         for (const auto* cls : keyed)
             if (carries(go, cls)) keys.objects_.insert(go.name);
+        for (const auto& c : go.components()) {
+            for (const keys::KeyField& kf : keys::kKeyFields) {
+                const engine::ClassInfo* cls = registry.find(kf.component);
+                const engine::FieldInfo* f = cls && c->classInfo().isA(*cls) ? cls->field(kf.field) : nullptr;
+                if (!f) continue;
+                engine::Json named = f->access->write(c.get());
+                if (named.is_string() && !named.get_ref<const std::string&>().empty())
+                    keys.named_.insert(named.get<std::string>());
+            }
+        }
         for (const auto& child : go.children()) visit(*child);
     };
     auto visitScene = [&](const engine::Scene& scene) {
@@ -79,7 +89,7 @@ std::optional<engine::PrefKind> GameKeys::kindOf(std::string_view key) const {
         if (key.starts_with(n.prefix) && isIndex(key.substr(n.prefix.size()))) return engine::PrefKind::Int;
     for (const auto& s : keys::vehicleKeySuffixes())
         if (key.ends_with(s.text) && vehicles_.count(key.substr(0, key.size() - s.text.size()))) return s.kind;
-    if (objects_.count(key)) return engine::PrefKind::Int;
+    if (objects_.count(key) || named_.count(key)) return engine::PrefKind::Int;
     return std::nullopt;
 }
 

@@ -1,8 +1,9 @@
 // Every key the shipped game keeps in its store: the fixed and numbered keys of
 // the key table (core/PrefKeys.h), the per-vehicle keys of each vehicle in the
-// data, and the names of the scene objects that serve as keys (pick-ups, taxi
-// missions). The vehicles and objects are read from the data directory's
-// scene and template files, so a new scene or vehicle needs no change here.
+// data, the names of the scene objects that serve as keys (pick-ups, taxi
+// missions) and the keys scene data names (the totals the daily reward pays
+// into). They are read from the data directory's scene and template files, so
+// a new scene or vehicle needs no change here.
 #pragma once
 
 #include <filesystem>
@@ -28,10 +29,12 @@ public:
 
     const std::set<std::string, std::less<>>& vehicleNames() const { return vehicles_; }
     const std::set<std::string, std::less<>>& objectKeys() const { return objects_; }
+    const std::set<std::string, std::less<>>& namedKeys() const { return named_; }  // by fields of keys::kKeyFields
 
 private:
     std::set<std::string, std::less<>> vehicles_;
     std::set<std::string, std::less<>> objects_;
+    std::set<std::string, std::less<>> named_;
 };
 
 }  // namespace carsim::app

@@ -108,6 +108,7 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
     eo.dataDir = o.dataDir;
     eo.prefsPath = prefsPath;
     eo.seed = o.seed;
+    installBackends(eo, o);
     auto e = std::make_unique<engine::Engine>(eo);
     for (const auto& l : e->log().lines())
         if (l.level != engine::LogLevel::Info) err << "carsim: " << oneLine(l.text) << "\n";

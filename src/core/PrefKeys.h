@@ -147,6 +147,15 @@ inline constexpr std::string_view kObjectKeyComponents[] = {"CashCollect_Trigger
                                                             "TaxiMission_Handler"};
 inline constexpr std::string_view kVehicleKeyComponent = "PlayerVehicle_Settings";
 
+// Text fields of scene data that name an integer key the component adds to:
+// the daily reward's payer names the totals it pays into. A component that
+// takes a key from its data belongs in this list too.
+struct KeyField {
+    std::string_view component, field;
+};
+inline constexpr KeyField kKeyFields[] = {{"CustomRewardMethods", "cashRewardID"},
+                                         {"CustomRewardMethods", "diamondRewardID"}};
+
 // The kind a key of any known form holds: fixed, numbered (prefix followed by
 // at least one digit) or per-vehicle (ends with a suffix). nullopt for anything
 // else, such as per-object keys, which are integers named by scene data.

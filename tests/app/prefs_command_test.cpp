@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ TEST_F(PrefsCommand, SetRefusesAKeyTheGameNeverUsesUnlessForced) {
     // The key table, a vehicle's keys and the shipped pick-ups are the game's.
     for (auto args : {std::vector<std::string>{"TotalCash", "500"}, {"Car2", "1"}, {"UnlockedRim_index0", "1"},
                       {"Car_SedanCurrentRim_index", "2"}, {"Car_SportCurrentColor_index", "FF0000FF", "--string"},
-                      {"Cash_City_0", "1"}, {"Diamond_City_1", "1"}}) {
+                      {"Cash_City_0", "1"}, {"Diamond_City_1", "1"}, {"Next_Reward_Index", "3"},
+                      {"Reward_Claim_Datetime", "10.03.2025, 10:00:00", "--string"},
+                      {"NextReward_Datetime", "11.03.2025, 10:00:00", "--string"}}) {
         args.insert(args.begin(), {"prefs", "set"});
         Result r = cli(args);
         EXPECT_EQ(r.code, 0) << args[2] << ": " << r.err;
@@ -64,7 +67,7 @@ TEST_F(PrefsCommand, SetRefusesAKeyTheGameNeverUsesUnlessForced) {
     EXPECT_EQ(cli({"prefs", "get", "TotalCahs"}).out, "500\n");
 }
 
-TEST(GameKeys, AreReadFromEverySceneSoANewSceneIsCovered) {
+TEST(GameKeys, AreReadFromEverySceneSoANewSceneOrPayerIsCovered) {
     TempDir dir;
     fs::copy(CARSIM_SOURCE_DATA_DIR, dir.path / "data", fs::copy_options::recursive);
     std::vector<std::string> errors;
@@ -83,9 +86,19 @@ TEST(GameKeys, AreReadFromEverySceneSoANewSceneIsCovered) {
                 R"({"name": "Cash_Harbour_0", "components": [{"type": "BoxCollider", "isTrigger": true},)"
                 R"( {"type": "CashCollect_Trigger"}]},)");
     writeFile(menu, text);
+    // The daily reward paying its cash into a key of the designer's naming.
+    EXPECT_EQ(shipped.namedKeys(), (std::set<std::string, std::less<>>{"TotalCash", "TotalDiamond"}));
+    const fs::path rewards = dir.path / "data" / "templates" / "daily_rewards.json";
+    text = readFile(rewards);
+    const std::string payer = "\"cashRewardID\": \"TotalCash\"";
+    ASSERT_NE(text.find(payer), std::string::npos);
+    text.replace(text.find(payer), payer.size(), "\"cashRewardID\": \"BonusCash\"");
+    writeFile(rewards, text);
+    EXPECT_FALSE(shipped.kindOf("BonusCash"));
     GameKeys more = GameKeys::load(dir.path / "data", errors);
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(more.kindOf("Cash_Harbour_0"), engine::PrefKind::Int);
+    EXPECT_EQ(more.kindOf("BonusCash"), engine::PrefKind::Int);
 }
 
 TEST_F(PrefsCommand, DumpQuotesEveryKeyAndValueAndLoadReadsItBack) {

@@ -6,10 +6,42 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/reflection.h"
 #include "platform/engine/texture_io.h"
 
 namespace engine {
 namespace {
+
+std::vector<const DataAssetType*>& dataAssetTypes() {
+    static std::vector<const DataAssetType*> types;
+    return types;
+}
+
+// Reads one data asset's fields; a record may name other assets but no scene object.
+class DataReadContext final : public ReadContext {
+public:
+    DataReadContext(std::string where, std::vector<std::string>& errors, const AssetLibrary& assets)
+        : where_(std::move(where)), errors_(errors), assets_(assets) {}
+    void error(const std::string& message) override { errors_.push_back(where_ + path_ + ": " + message); }
+    void reference(std::string, std::function<bool(GameObject*)>, std::string) override {
+        error("a data asset cannot refer to scene objects");
+    }
+    void* asset(const std::string& kind, const std::string& name) override { return assets_.byKind(kind, name); }
+    void push(const std::string& segment) override {
+        marks_.push_back(path_.size());
+        path_ += segment;
+    }
+    void pop() override {
+        path_.resize(marks_.back());
+        marks_.pop_back();
+    }
+
+private:
+    std::string where_, path_;
+    std::vector<size_t> marks_;
+    std::vector<std::string>& errors_;
+    const AssetLibrary& assets_;
+};
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -97,6 +129,59 @@ void* AssetLibrary::byKind(std::string_view kind, std::string_view name) const {
     if (kind == Texture::kAssetKind) return texture(name);
     if (kind == Material::kAssetKind) return material(name);
     return nullptr;
+}
+
+void registerDataAssetType(const DataAssetType& type) {
+    if (!findDataAssetType(type.name)) dataAssetTypes().push_back(&type);
+}
+
+const DataAssetType* findDataAssetType(std::string_view name) {
+    for (const DataAssetType* t : dataAssetTypes())
+        if (name == t->name) return t;
+    return nullptr;
+}
+
+const void* AssetLibrary::data(const DataAssetType& type, std::string_view name) const {
+    for (const auto& d : data_)
+        if (d.name == name) return d.type == &type ? d.record.get() : nullptr;
+    return nullptr;
+}
+
+void* AssetLibrary::addData(const DataAssetType& type, std::string name) {
+    std::shared_ptr<void> record = type.create();
+    for (auto& d : data_)
+        if (d.name == name) {
+            replacedData_.push_back(std::move(d.record));
+            d.type = &type;
+            d.record = record;
+            return record.get();
+        }
+    data_.push_back({std::move(name), &type, record});
+    return record.get();
+}
+
+void AssetLibrary::loadData(const nlohmann::json& section, const std::string& f, std::vector<std::string>& errors) {
+    for (auto it = section.begin(); it != section.end(); ++it) {
+        const std::string where = f + ": data." + it.key();
+        const auto& v = it.value();
+        auto type = v.is_object() ? v.find("type") : v.end();
+        if (!v.is_object() || type == v.end() || !type->is_string()) {
+            errors.push_back(where + ": expected {\"type\": \"<data asset type>\", <fields>...}");
+            continue;
+        }
+        const DataAssetType* t = findDataAssetType(type->get<std::string>());
+        if (!t) {
+            std::string known;
+            for (const DataAssetType* k : dataAssetTypes()) known += (known.empty() ? "" : ", ") + std::string(k->name);
+            errors.push_back(where + ": unknown data asset type '" + type->get<std::string>() + "' (types: " +
+                             (known.empty() ? std::string("none") : known) + ")");
+            continue;
+        }
+        nlohmann::json fields = v;
+        fields.erase("type");
+        DataReadContext ctx(where, errors, *this);
+        readStruct(t->info(), addData(*t, it.key()), fields, ctx);
+    }
 }
 
 AudioClip& AssetLibrary::addClip(std::string name, float length) {
@@ -199,6 +284,7 @@ void AssetLibrary::load(const std::filesystem::path& file, std::vector<std::stri
             if (v.is_object() && v.contains("file")) loadTextureFile(t, v["file"], file.parent_path(), f, errors);
         }
     }
+    if (auto* s = section("data")) loadData(*s, f, errors);
     if (auto* s = section("materials")) {
         for (auto it = s->begin(); it != s->end(); ++it) {
             const auto& v = it.value();

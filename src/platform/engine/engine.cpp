@@ -73,6 +73,7 @@ void Engine::frame() {
     // callbacks that ran earlier in it.
     lifecycle_.flushDestroys();
     scenes_.endOfFrame();
+    services_.endFrame();
     prefs_->commitFrame(time_.frameCount());
 }
 
