@@ -3,8 +3,9 @@
 // A forked child plays frames: each frame makes a few writes (a deterministic
 // function of the frame number), ends with commitFrame, and then tells the
 // parent over a pipe which frame it completed and which frame the store says
-// is on disk. The parent kills it with SIGKILL at a random moment, reopens the
-// store and checks that it holds exactly the state at the end of one frame,
+// is on disk. The parent kills it with SIGKILL at a random moment (counted
+// from the fork, or from the child's second frame), reopens the store and
+// checks that it holds exactly the state at the end of one frame,
 // no earlier than the last one reported on disk and no later than the one
 // after the last completed: never a mix of two frames. The next round's child
 // goes on from the frame after the one found, so the store accumulates across
@@ -15,6 +16,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,23 +136,51 @@ std::pair<pid_t, int> spawn(const std::function<void(int)>& child) {
 struct Round {
     bool reported = false;
     Report last;
+    void take(const Report& rep) {
+        reported = true;
+        last.completed = std::max(last.completed, rep.completed);
+        last.durable = std::max(last.durable, rep.durable);
+    }
 };
 
-Round killWriterAfter(const std::string& path, uint64_t from, std::chrono::microseconds delay) {
+// Where the delay before the kill is counted from. A loaded machine may take
+// longer than any fixed delay to start the child and open its store, so a
+// delay counted from the fork alone could kill every child before its first
+// frame: the rounds that must kill during play count from frames the child
+// reported (its second frame completed, or its first frame on disk).
+enum class KillClock { FromFork, FromSecondFrame, FromFirstFrameOnDisk };
+
+// Reads the child's reports until `clock` has started; false if the child
+// ended first or said nothing for a long time.
+bool awaitClock(int fd, KillClock clock, uint64_t from, Round& r) {
+    if (clock == KillClock::FromFork) return true;
+    constexpr int kPatienceMs = 60'000;  // only a hung writer takes this long
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, kPatienceMs);
+        if (ready < 0 && errno == EINTR) continue;
+        Report rep;
+        if (ready <= 0 || ::read(fd, &rep, sizeof rep) != sizeof rep) return false;
+        r.take(rep);
+        if (clock == KillClock::FromSecondFrame ? rep.completed > from : rep.durable >= from) return true;
+    }
+}
+
+Round killWriterAfter(const std::string& path, uint64_t from, std::chrono::microseconds delay,
+                      KillClock clock = KillClock::FromFork) {
     auto [pid, fd] = spawn([&](int w) { runChild(path, from, w); });
     if (pid < 0) return {};
-    std::this_thread::sleep_for(delay);
+    Round r;
+    const bool started = awaitClock(fd, clock, from, r);
+    EXPECT_TRUE(started) << (clock == KillClock::FromSecondFrame ? "the writer did not complete two frames"
+                                                                 : "the writer reported no frame on disk");
+    if (started) std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer ended on its own: " << status;
-    Round r;
     Report rep;
-    while (::read(fd, &rep, sizeof rep) == sizeof rep) {
-        r.reported = true;
-        r.last.completed = std::max(r.last.completed, rep.completed);
-        r.last.durable = std::max(r.last.durable, rep.durable);
-    }
+    while (::read(fd, &rep, sizeof rep) == sizeof rep) r.take(rep);
     ::close(fd);
     return r;
 }
@@ -186,7 +216,10 @@ TEST(PrefStoreCrash, AfterSigkillTheStoreHoldsTheEndOfOneFrame) {
     int laterThanReported = 0;  // rounds whose store went past the last frame reported on disk
     for (int round = 0; round < rounds && !HasFailure(); ++round) {
         const uint64_t from = base + 1;
-        Round r = killWriterAfter(path, from, std::chrono::microseconds(delayUs(rng)));
+        // One round in four may kill while the store opens or before the
+        // first frame; the others kill during play, however slow the machine.
+        const KillClock clock = round % 4 == 3 ? KillClock::FromFork : KillClock::FromSecondFrame;
+        Round r = killWriterAfter(path, from, std::chrono::microseconds(delayUs(rng)), clock);
         const uint64_t lo = std::max(base, r.last.durable);
         const uint64_t hi = (r.reported ? r.last.completed : from - 1) + 1;
         if (r.reported) completed += r.last.completed + 1 - from;
@@ -201,7 +234,8 @@ TEST(PrefStoreCrash, AfterSigkillTheStoreHoldsTheEndOfOneFrame) {
         if (*found > r.last.durable) ++laterThanReported;
         base = *found;
     }
-    // Kills that always land before the first frame would test nothing.
+    // Kills that always land before the first frame would test nothing (the
+    // rounds that kill during play complete two frames or more each).
     EXPECT_GT(completed, static_cast<uint64_t>(rounds));
     RecordProperty("frames_completed", static_cast<int>(completed));
     RecordProperty("rounds_past_the_last_reported_durable_frame", laterThanReported);
@@ -361,17 +395,15 @@ void damageAfterKill(const std::function<void(const std::string&)>& damage) {
         for (int i = 0; i < 100; ++i) store->SetString("Pickup" + std::to_string(i), std::string(100, 'p'));
     }
     // Several rounds so that the file holds checkpointed pages and a live log.
-    // A loaded machine (sanitizers, parallel tests) may start the writer too
-    // late to report anything before the kill: such a round waits longer.
+    // Each kill comes a while after a frame of its round reached the log, so
+    // the last one leaves a log with frames in it however slow the machine.
     uint64_t next = 1;
-    auto delay = std::chrono::milliseconds(15);
-    for (int i = 0; i < 4 || (next == 1 && i < 12); ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (i > 0) PrefStore::open(path, nullptr);  // reopening checkpoints the log
-        Round r = killWriterAfter(path, next, delay);
-        if (r.reported) next = r.last.completed + 1;
-        else delay *= 2;
+        Round r = killWriterAfter(path, next, std::chrono::milliseconds(15), KillClock::FromFirstFrameOnDisk);
+        ASSERT_TRUE(r.reported);
+        next = r.last.completed + 1;
     }
-    ASSERT_GT(next, 1u);
     damage(path);
 
     std::vector<std::string> log;
