@@ -1,7 +1,8 @@
 // One 60 Hz frame of the shipped "Gameplay" scene while the player drives:
-// /1 as shipped (mission volumes, pick-ups, free-roam parking) plus the 22
-// parking levels, inactive; /0 with all of those removed. Inactive objects
-// should cost nothing per frame, so the two stay close.
+// /1 as shipped (mission volumes, pick-ups, free-roam parking, taxi rides,
+// destruction missions, speed cameras, pedestrians) plus the 22 parking
+// levels, inactive; /0 with all of those removed. Inactive objects should
+// cost nothing per frame, so the two stay close.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,8 +28,9 @@ struct Drive {
                 if (const engine::GameObject* t = e.templates().find("ParkingLevel_" + std::to_string(i)))
                     e.Instantiate(*t, &levels->transform());
         } else {
-            for (const char* path : {"FreeRoamContent/PickUps", "FreeRoamContent/ParkingOffer", "MissionTriggers",
-                                     "ParkingMissions"})
+            for (const char* path : {"FreeRoamContent/PickUps", "FreeRoamContent/ParkingOffer",
+                                     "FreeRoamContent/Pedestrians", "MissionTriggers", "ParkingMissions",
+                                     "TaxiMissions", "DestructionMissions", "SpeedCameras"})
                 e.Destroy(e.Find(path));
         }
         e.runFrames(2);

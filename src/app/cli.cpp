@@ -106,6 +106,11 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     std::string textureDir = ".";
     app.add_option("--textures", textureDir, "Directory where `save texture` steps write their PNG files")
         ->capture_default_str();
+    app.add_option("--culture", o.culture,
+                   "Culture of dates and times, an ICU name such as de_DE (default: the environment's)");
+    std::string analyticsFile;
+    app.add_option("--analytics", analyticsFile,
+                   "Append analytics events to this file, one JSON object a line (default: none)");
 
     std::optional<std::string> tourScene;
     auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline, from a fresh "
@@ -139,9 +144,15 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     set->add_option("KEY", key, "Key")->required();
     set->add_option("VALUE", value, "Value")->required();
     set->add_flag("--string", asString, "Store VALUE as text");
+    bool force = false;
+    set->add_flag("--force", force, "Store KEY even if the game never uses it");
     auto* del = prefs->add_subcommand("delete", "Remove a key");
     del->add_option("KEY", key, "Key")->required();
-    auto* dump = prefs->add_subcommand("dump", "Print every key and value");
+    auto* dump = prefs->add_subcommand("dump", "Print every key and value, quoted as `prefs load` reads them");
+    std::string loadFile;
+    auto* load = prefs->add_subcommand("load", "Store every line of a `prefs dump` output");
+    load->add_option("FILE", loadFile, "Dump file (- for standard input)")->required();
+    load->add_flag("--force", force, "Store keys even if the game never uses them");
 
     auto* validate = app.add_subcommand("validate", "Check every scene and template file; exit 1 on any error");
 
@@ -205,10 +216,21 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         err << "carsim: --seed: '" << shown(seedText) << "' is not a whole number from 0 to 18446744073709551615\n";
         return 2;
     }
+    std::error_code dirCheck;
+    if (!analyticsFile.empty() && std::filesystem::is_directory(analyticsFile, dirCheck)) {
+        err << "carsim: --analytics: " << shown(analyticsFile) << " is a directory, not a file\n";
+        return 2;
+    }
+    o.analyticsFile = analyticsFile;
     o.prefsPath = prefsPath;
     o.prefsGiven = prefsOpt->count() > 0;
     o.textureDir = textureDir.empty() ? std::filesystem::path(".") : std::filesystem::path(textureDir);
-    if (!prefs->parsed()) {
+    if (prefs->parsed()) {
+        // Only set and load read the data (for the game's keys), and they say
+        // so when it cannot be read; the other prefs commands need none.
+        if (!dataDir.empty()) o.dataDir = dataDir;
+        else if (search.found) o.dataDir = *search.found;
+    } else {
         std::error_code ec;
         if (!dataDir.empty()) {
             o.dataDir = dataDir;
@@ -244,9 +266,10 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (run->parsed())
         return finish(runScript(o, script.empty() ? scriptArg : script, runScene, trace, saveTextures, in, out, err));
     if (get->parsed()) return finish(prefsGet(o, key, out, err));
-    if (set->parsed()) return finish(prefsSet(o, key, value, asString, out, err));
+    if (set->parsed()) return finish(prefsSet(o, key, value, asString, force, out, err));
     if (del->parsed()) return finish(prefsDelete(o, key, out, err));
     if (dump->parsed()) return finish(prefsDump(o, out, err));
+    if (load->parsed()) return finish(prefsLoad(o, loadFile, force, in, out, err));
     if (validate->parsed()) return finish(validateData(o, out, err));
     if (inspect->parsed()) return finish(inspectScene(o, inspectSceneName, inspectPath, out, err));
     err << helpOf(app, "carsim");

@@ -19,7 +19,12 @@ struct ProgramOptions {
     bool prefsGiven = false;  // --prefs was on the command line
     uint64_t seed = 1;
     std::filesystem::path textureDir = ".";  // where `save texture` steps write (--textures)
+    std::string culture;                  // --culture: dates in this culture; empty = the environment's
+    std::filesystem::path analyticsFile;  // --analytics: events appended here; empty = not written
 };
+
+// Installs the backends the options choose (culture, analytics file) in `eo`.
+void installBackends(engine::EngineOptions& eo, const ProgramOptions& o);
 
 // An engine over the program's data, its store and seed. Problems in the
 // shared data (assets, templates) are written to `err`.
@@ -45,12 +50,17 @@ int runScript(const ProgramOptions& o, const std::string& script, const std::opt
 int inspectScene(const ProgramOptions& o, const std::string& scene, const std::optional<std::string>& path,
                  std::ostream& out, std::ostream& err);
 
-// carsim prefs ...
+// carsim prefs ... (prefs_command.cpp). get and dump change nothing on disk;
+// set (refused for a key the game does not use, unless `force`), delete and
+// load wait until the write is on disk, and exit 1 if it did not get there.
 int prefsGet(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);
-int prefsSet(const ProgramOptions& o, const std::string& key, const std::string& value, bool asString,
+int prefsSet(const ProgramOptions& o, const std::string& key, const std::string& value, bool asString, bool force,
              std::ostream& out, std::ostream& err);
 int prefsDelete(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);
 int prefsDump(const ProgramOptions& o, std::ostream& out, std::ostream& err);
+// Reads lines of `prefs dump` from `file` ("-": `in`) and stores them all, in one transaction.
+int prefsLoad(const ProgramOptions& o, const std::string& file, bool force, std::istream& in, std::ostream& out,
+              std::ostream& err);
 
 // carsim validate: every scene and template file, every error printed.
 int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err);

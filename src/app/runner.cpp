@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/inspect.h"
+#include "platform/culture/wall_clock.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
@@ -31,18 +32,6 @@ int exitCode(const RunOutcome& o) {
     case RunOutcome::Status::Error: return 2;
     }
     return 2;
-}
-
-void notePrefWrites(engine::Engine& e) {
-    e.prefs().setObserver([&e](const engine::PrefChange& c) {
-        switch (c.op) {
-        case engine::PrefChange::SetInt: e.note(TimelineEvent::Kind::Pref, fmt::format("{} = {}", c.key, c.intValue)); break;
-        case engine::PrefChange::SetString:
-            e.note(TimelineEvent::Kind::Pref, fmt::format("{} = {}", c.key, quote(c.stringValue)));
-            break;
-        case engine::PrefChange::Delete: e.note(TimelineEvent::Kind::Pref, c.key + " deleted"); break;
-        }
-    });
 }
 
 namespace {
@@ -615,6 +604,12 @@ void ScenarioRunner::runStep(const Step& s) {
                 else e.prefs().SetString(p.value.key, p.value.stringValue);
             },
             [&](const step::PrefDelete& p) { e.prefs().DeleteKey(p.key); },
+            [&](const step::Clock& c) {
+                auto* clock = dynamic_cast<culture::VirtualWallClock*>(&e.service<culture::WallClock>());
+                if (!clock) fail("expected a wall clock that can be moved, got the system's");
+                if (c.set) clock->set(*c.set);
+                else clock->advance(c.advance);
+            },
             [&](const step::Expect& x) {
                 try {
                     check(e, x);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,12 @@ private:
     std::filesystem::path textureDir_ = ".";
 };
 
-// Reports every store write on the engine's timeline ("TotalCash = 100").
+// Reports every store write on the engine's timeline ("TotalCash = 100 (frame 31)"),
+// and every write that did not reach the file as "unsaved". (prefs_progress.cpp)
 void notePrefWrites(engine::Engine& engine);
+
+// Waits for the store's writes to reach the disk, as a quitting program does;
+// false, after one "progress not saved: ..." line on `err`, when some did not.
+bool progressSaved(engine::Engine& engine, std::ostream& err);
 
 }  // namespace carsim::app

@@ -1,5 +1,6 @@
 #include "app/scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -721,6 +722,30 @@ step::SaveTexture parseSaveTexture(const std::vector<Token>& tok) {
     return s;
 }
 
+// clock set YYYY-MM-DDTHH:MM:SS | clock advance DURATION (a number and s, m, h or d).
+step::Clock parseClock(const std::vector<Token>& tok) {
+    const char* usage = "clock set YYYY-MM-DDTHH:MM:SS, or clock advance DURATION (e.g. 23h, 1d, -30m, 90s)";
+    if (tok.size() != 3 || tok[1].quoted) fail(fmt::format("expected: {}", usage));
+    step::Clock c;
+    if (tok[1].text == "set") {
+        c.set = culture::parseIso(tok[2].text);
+        if (!c.set) fail(fmt::format("'{}' is not a local date and time YYYY-MM-DDTHH:MM:SS", shown(tok[2].text)));
+        return c;
+    }
+    if (tok[1].text != "advance") fail(fmt::format("expected: {}", usage));
+    const std::string& d = tok[2].text;
+    static constexpr std::pair<char, double> kUnits[] = {{'s', 1}, {'m', 60}, {'h', 3600}, {'d', 86400}};
+    const auto* unit = d.empty() ? std::end(kUnits)
+                                 : std::find_if(std::begin(kUnits), std::end(kUnits),
+                                                [&](const auto& u) { return u.first == d.back(); });
+    auto v = unit == std::end(kUnits) ? std::nullopt : toNumber(std::string_view(d).substr(0, d.size() - 1));
+    if (!v) fail(fmt::format("'{}' is not a duration: a number followed by s, m, h or d", shown(d)));
+    double seconds = *v * unit->second;
+    if (std::fabs(seconds) > kMaxClockMoveDays * 86400) fail(fmt::format("clock advance takes at most {} days", kMaxClockMoveDays));
+    c.advance = std::chrono::milliseconds{static_cast<int64_t>(std::llround(seconds * 1000))};
+    return c;
+}
+
 Action parseLine(const std::vector<Token>& tok) {
     const Token& cmd = tok[0];
     if (cmd.quoted) fail("a line starts with a command, not a quoted string");
@@ -803,6 +828,7 @@ Action parseLine(const std::vector<Token>& tok) {
         }
         fail("expected: pref set KEY VALUE, or pref delete KEY");
     }
+    if (c == "clock") return parseClock(tok);
     if (c == "expect") return parseExpect(tok);
     if (c == "print") return parsePrint(tok);
     if (c == "save") {

@@ -20,6 +20,8 @@
 //   slide Canvas/Volume 0.25              move a slider to a value, as the player's drag does
 //   pref set TotalCash 500                store an integer; pref set Name "text" stores a string
 //   pref delete TotalCash                 remove a key
+//   clock set 2025-03-11T09:00:00         the wall clock (the daily reward's dates) reads this local time
+//   clock advance 23h                     moves it on (s, m, h or d; negative moves it back)
 //   expect scene MainMenu                 and active, text, field, pref, timescale, quality,
 //                                         audiopause, position, rotation, scale, velocity,
 //                                         playing, animator: see README.md
@@ -46,6 +48,7 @@
 // argument kinds, keys, scenes, ad requests) is checked here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +58,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/culture/culture.h"
 #include "platform/engine/input.h"
 #include "platform/engine/math.h"
 #include "platform/engine/reflection.h"
@@ -173,6 +177,11 @@ struct Hold { static constexpr Role kRole = Role::Action; ObjectTarget control; 
 struct Slide { static constexpr Role kRole = Role::Action; ObjectTarget slider; float value; };
 struct PrefSet { static constexpr Role kRole = Role::Action; PrefValue value; };
 struct PrefDelete { static constexpr Role kRole = Role::Action; std::string key; };
+struct Clock {
+    static constexpr Role kRole = Role::Action;
+    std::optional<culture::LocalTime> set;  // `clock set`; otherwise `clock advance`
+    std::chrono::milliseconds advance{0};
+};
 struct Expect { static constexpr Role kRole = Role::Expectation; Query query; Expected want; };
 // Events searched on the timeline: forward from the previous match, or
 // (`expect no ...`) anywhere since the last mark.
@@ -192,7 +201,7 @@ struct SaveTexture { static constexpr Role kRole = Role::Action; ObjectTarget ta
 
 using Action = std::variant<step::Start, step::At, step::Mark, step::Wait, step::Frames, step::Press, step::Call,
                             step::Key, step::Touch, step::Axis, step::Pointer, step::Drag, step::Hold, step::Slide,
-                            step::PrefSet, step::PrefDelete, step::Expect, step::ExpectEvent, step::Print,
+                            step::PrefSet, step::PrefDelete, step::Clock, step::Expect, step::ExpectEvent, step::Print,
                             step::SaveTexture>;
 
 inline Role roleOf(const Action& a) {
@@ -226,6 +235,7 @@ struct ParseError {
 // Upper bounds that keep a script from running for ever.
 inline constexpr double kMaxWaitSeconds = 3600.0;
 inline constexpr uint64_t kMaxFrames = 216000;  // an hour at 60 frames per second
+inline constexpr double kMaxClockMoveDays = 3660;  // ten years
 
 // Parses a whole script. Every line with a problem yields one error; the
 // script is usable only when `errors` stays empty. A UTF-8 byte-order mark

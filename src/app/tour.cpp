@@ -108,6 +108,7 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
     eo.dataDir = o.dataDir;
     eo.prefsPath = prefsPath;
     eo.seed = o.seed;
+    installBackends(eo, o);
     auto e = std::make_unique<engine::Engine>(eo);
     for (const auto& l : e->log().lines())
         if (l.level != engine::LogLevel::Info) err << "carsim: " << oneLine(l.text) << "\n";
@@ -145,6 +146,7 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
     auto printing = printTimeline(*e, runner, out);
     printReports(*e, runner, out);
     RunOutcome r = runner.run(script, start);
+    const bool saved = progressSaved(*e, err);
     *printing = false;
     if (r.status != RunOutcome::Status::Passed) {
         out << fmt::format("tour: failed after {}: {}\n", checksText(r.checks), r.message);
@@ -155,7 +157,7 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
     const engine::Scene* s = e->scenes().activeScene();
     out << formatTimelineLine(e->time().time(), "end", s ? s->name() : "no scene") << "\n";
     out << fmt::format("tour: passed, {}\n", checksText(r.checks));
-    return 0;
+    return saved ? 0 : 1;
 }
 
 int runScript(const ProgramOptions& o, const std::string& file, const std::optional<std::string>& scene, bool trace,
@@ -185,6 +187,7 @@ int runScript(const ProgramOptions& o, const std::string& file, const std::optio
     RunStart start;
     if (scene) start = {RunStart::Mode::Scene, *scene};
     RunOutcome r = runner.run(script, start);
+    const bool saved = progressSaved(*e, err);
     if (printing) *printing = false;
     if (r.status != RunOutcome::Status::Passed) {
         reportFailure(r, out, err);
@@ -192,7 +195,7 @@ int runScript(const ProgramOptions& o, const std::string& file, const std::optio
     }
     if (r.quit) out << quitLine(*e, r) << "\n";
     out << fmt::format("{}: passed ({} steps, {:.2f} s of game time)\n", shown(script.file), r.steps, e->time().time());
-    return 0;
+    return saved ? 0 : 1;
 }
 
 }  // namespace carsim::app

@@ -69,6 +69,10 @@ using engine::PrefKind;
 CARSIM_FIXED_PREF_KEYS(CARSIM_DECLARE_PREF_KEY)
 #undef CARSIM_DECLARE_PREF_KEY
 
+// "SelectedParkingMission" and "UnlockedParkingMissions" count the parking
+// levels 0 .. kParkingLevels - 1; after the last the first follows.
+inline constexpr int32_t kParkingLevels = 22;
+
 // Every fixed key, in the order declared above.
 std::span<const PrefKey> fixedKeys();
 
@@ -133,6 +137,24 @@ inline std::string vehicleKey(std::string_view vehicleName, const VehicleKeySuff
 // A pick-up or taxi mission is remembered under its own object name (an
 // integer flag); renaming the object in the scene data forgets it.
 constexpr std::string_view objectKey(std::string_view objectName) { return objectName; }
+
+// The components whose object's name is a key of its own (through objectKey),
+// and the one whose object's name prefixes the per-vehicle keys (through
+// vehicleKey). The command line reads the shipped scenes through these to know
+// every key the game uses: a component that keys the store by its object's
+// name belongs in this list.
+inline constexpr std::string_view kObjectKeyComponents[] = {"CashCollect_Trigger", "DiamondCollect_Trigger",
+                                                            "TaxiMission_Handler"};
+inline constexpr std::string_view kVehicleKeyComponent = "PlayerVehicle_Settings";
+
+// Text fields of scene data that name an integer key the component adds to:
+// the daily reward's payer names the totals it pays into. A component that
+// takes a key from its data belongs in this list too.
+struct KeyField {
+    std::string_view component, field;
+};
+inline constexpr KeyField kKeyFields[] = {{"CustomRewardMethods", "cashRewardID"},
+                                         {"CustomRewardMethods", "diamondRewardID"}};
 
 // The kind a key of any known form holds: fixed, numbered (prefix followed by
 // at least one digit) or per-vehicle (ends with a suffix). nullopt for anything

@@ -1,5 +1,6 @@
 #include "gameplay/BatteryHandler.h"
 
+#include "core/steps.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/audio.h"
 #include "platform/engine/engine.h"
@@ -10,10 +11,6 @@ namespace carsim {
 CARSIM_REGISTER(BatteryHandler)
 
 engine::Ref<BatteryHandler> BatteryHandler::instance;
-
-namespace {
-constexpr float kZeroTenths = 1e-4f;
-}  // namespace
 
 void BatteryHandler::declare(engine::Class<BatteryHandler>& c) {
     c.field("secondCount", &BatteryHandler::secondCount)
@@ -36,14 +33,8 @@ void BatteryHandler::Update() {
     Gameplay_Handler* gameplay = Gameplay_Handler::instance.get();
     if (!gameplay || !gameplay->CanUseFuelCounter) return;
 
-    milliCount -= 10.0f * engine().time().deltaTime();
-    // Within float rounding of zero counts as zero: 54 frames of 1/60 s leave
-    // 9 tenths a few millionths above 0, which would stretch every tick by a
-    // frame and each unit from 5.4 s to 5.5 s.
-    if (milliCount <= kZeroTenths) {
-        secondCount -= 1;
-        milliCount = 9.0f;
-    }
+    // Counted with a tolerance: without it each unit would take 5.5 s, not 5.4 s.
+    steps::countDownTenths(milliCount, secondCount, engine().time().deltaTime());
     if (secondCount >= 1) return;
     secondCount = 6;
 

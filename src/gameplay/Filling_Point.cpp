@@ -12,6 +12,7 @@
 namespace carsim {
 
 using steps::setActive;
+using steps::setKinematic;
 
 CARSIM_REGISTER(Filling_Point)
 
@@ -79,8 +80,7 @@ void Filling_Point::offerStation() {
     gameObject()->SetActive(false);
 
     // The vehicle stops where it stands while the offer is open.
-    if (auto* vehicle = gameplay.CurrentVehicle.get())
-        if (auto* body = vehicle->GetComponent<engine::Rigidbody>()) body->setKinematic(true);
+    setKinematic(gameplay.CurrentVehicle, true);
     setActive(gameplay.MobileControls, false);
     setActive(gameplay.FillingStationPanel, true);
 

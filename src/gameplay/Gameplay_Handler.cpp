@@ -9,7 +9,6 @@
 #include "flow/LoadingManager.h"
 #include "garage/PlayerVehicle_Settings.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/vehicle_package.h"
@@ -188,32 +187,16 @@ engine::Transform* Gameplay_Handler::chooseSpawnPoint() const {
 }
 
 void Gameplay_Handler::SpawnVehicle() {
-    engine::Engine& e = engine();
     engine::Transform* point = chooseSpawnPoint();
     if (!point) {
-        e.log().error("Gameplay_Handler: the chosen area has no spawn point; no vehicle created");
+        engine().log().error("Gameplay_Handler: the chosen area has no spawn point; no vehicle created");
         return;
     }
-    if (Vehicles.empty()) {
-        e.log().error("Gameplay_Handler: Vehicles is empty; no vehicle created");
-        return;
-    }
-    const int stored = e.prefs().GetInt(keys::SelectedCar);
-    int index = stored;
-    if (index < 0 || index >= static_cast<int>(Vehicles.size())) {
-        // The stored choice stays as it is: another scene may offer that vehicle.
-        e.log().warning("Gameplay_Handler: stored SelectedCar " + std::to_string(stored) + " is not one of the " +
-                        std::to_string(Vehicles.size()) + " vehicles; using vehicle 0");
-        index = 0;
-    }
-    engine::GameObject* tmpl = Vehicles[static_cast<size_t>(index)].get();
-    if (!tmpl) {
-        e.log().error("Gameplay_Handler: vehicle template " + std::to_string(index) + " is missing; no vehicle created");
-        return;
-    }
-    CurrentVehicle = e.Instantiate(*tmpl, point->position(), point->rotation());
-    // The stand-in camera follows what it is given; the copy is the player.
-    if (auto* cam = e.service<vehicle::VehiclePackage>().camera()) cam->SetTarget(CurrentVehicle.get());
+    CurrentVehicle = createSelectedVehicle(*point);
+}
+
+engine::GameObject* Gameplay_Handler::createSelectedVehicle(const engine::Transform& at) {
+    return steps::createSelectedVehicle(engine(), Vehicles, at, "Gameplay_Handler", "Vehicles");
 }
 
 void Gameplay_Handler::Drive() {
@@ -283,10 +266,9 @@ void Gameplay_Handler::RespositionPlayer(engine::Ref<engine::Transform> position
     engine::Transform* to = position.get();
     if (!vehicle || !to) return;
     // Kinematic for the move, so the jump is a teleport and not a hit.
-    auto* body = vehicle->GetComponent<engine::Rigidbody>();
-    if (body) body->setKinematic(true);
+    setKinematic(CurrentVehicle, true);
     vehicle->transform().setPositionAndRotation(to->position(), to->rotation());
-    if (body) body->setKinematic(false);
+    setKinematic(CurrentVehicle, false);
 }
 
 void Gameplay_Handler::playVoice(const std::vector<engine::AudioClip*>& clips) {

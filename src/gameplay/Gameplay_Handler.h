@@ -140,6 +140,11 @@ public:
     // spawn point of the stored area. A stored index outside Vehicles falls
     // back to template 0; no template or no spawn point creates nothing.
     void SpawnVehicle();
+    // A copy of Vehicles[stored "SelectedCar"] at `at`'s pose, followed by the
+    // driving camera; a stored index outside Vehicles creates vehicle 0 (the
+    // stored choice is kept, logged). Null, logged, without a template. The
+    // copy is not recorded as CurrentVehicle: the caller decides.
+    engine::GameObject* createSelectedVehicle(const engine::Transform& at);
     // Cash_Text and Diamond_Text from the stored totals.
     void UpdateGameplayUI();
     // The start button: controls shown, fuel draining, music, chase camera.
@@ -224,7 +229,10 @@ private:
     static void declareFuelOps(engine::Class<Gameplay_Handler>& c);
     // Gameplay_Handler_Missions.cpp
     static void declareMissionOps(engine::Class<Gameplay_Handler>& c);
-    void setVehicleKinematic(bool kinematic);
+    // Controls shown, chase camera, driving music instead of the success music.
+    void backToDriving();
+    // Every offer panel hidden and the offer jingle stopped.
+    void closeOffers();
     // Counts destruction runs (accept, restart, leave) so a completion
     // routine of an earlier run stops; and whether this run has paid.
     int destructionRun_ = 0;

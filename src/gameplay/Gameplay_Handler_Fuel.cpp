@@ -15,6 +15,7 @@
 namespace carsim {
 
 using steps::setActive;
+using steps::setKinematic;
 
 namespace {
 
@@ -58,7 +59,7 @@ void Gameplay_Handler::FillingStation_Cancel() {
     setActive(MobileControls, true);
     CanUseFuelCounter = true;
     setActive(FillingStationPanel, false);
-    setVehicleKinematic(false);
+    setKinematic(CurrentVehicle, false);
 }
 
 engine::Routine Gameplay_Handler::StartFillingProcess() {
@@ -81,7 +82,7 @@ engine::Routine Gameplay_Handler::StartFillingProcess() {
     }
     setActive(FillingProcessPanel, false);
     setActive(MobileControls, true);
-    setVehicleKinematic(false);
+    setKinematic(CurrentVehicle, false);
     CanUseFuelCounter = true;
 }
 

@@ -7,10 +7,14 @@
 #include "core/PrefKeys.h"
 #include "core/Totals.h"
 #include "flow/LoadingManager.h"
+#include "core/steps.h"
 #include "gameplay/Gameplay_Handler.h"
+#include "missions/DestructionMission.h"
+#include "missions/DestructionMission_Parent.h"
 #include "missions/ParkourMission.h"
 #include "missions/ParkourMissions_Parent.h"
-#include "core/steps.h"
+#include "missions/TaxiMission_Handler.h"
+#include "missions/TaxiMissions_Parent.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
@@ -25,45 +29,62 @@ namespace {
 
 constexpr int kDestructionReward = 1000;
 constexpr int kParkingLevelReward = 500;
-constexpr int kLastParkingLevel = 21;  // levels 0..21; after the last the first follows
 
 // ---------------------------------------------------------------------------
-// Steps that reach a mission holder. Until the holder is in the scene they are
-// skipped with one log line, and the rest of the operation runs as usual.
+// Steps that reach a mission holder. A scene without the holder skips the
+// step with one log line, and the rest of the operation runs as usual.
 
 void skipped(engine::Engine& e, const char* holder, const char* what) {
     e.log().warning(std::string("Gameplay_Handler: no ") + holder + " in this scene; " + what + " skipped");
 }
 
-// Needs TaxiMissions_Parent: one taxi mission, chosen at random, becomes active.
-void showTaxiMission(Gameplay_Handler& gh) { skipped(gh.engine(), "TaxiMissions_Parent", "showing a taxi mission"); }
+// One taxi mission, chosen at random, becomes active.
+void showTaxiMission(Gameplay_Handler& gh) {
+    if (TaxiMissions_Parent* taxis = TaxiMissions_Parent::instance.get()) taxis->ShowTaxiMission();
+    else skipped(gh.engine(), "TaxiMissions_Parent", "showing a taxi mission");
+}
 
-// Needs TaxiMission_Handler: only while a taxi mission object is active, store 1
-// under its name and deactivate it.
+// The taxi mission shown this run is stored as done (its key is its object
+// name) and switched off. Left during the instructions, no mission was shown
+// this run and the one of an earlier run is closed already: nothing to do.
 void closeCurrentTaxiMission(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "TaxiMission_Handler", "closing the current taxi mission");
+    TaxiMission_Handler* mission = TaxiMission_Handler::instance.get();
+    if (!mission || !mission->gameObject()->activeSelf()) return;
+    gh.engine().prefs().SetInt(keys::objectKey(mission->gameObject()->name), 1);
+    mission->gameObject()->SetActive(false);
 }
 
-// Needs DestructionMission_Parent: mission `index` becomes active and the current one.
+// Mission `index` becomes active and the current one.
 void showDestructionMission(Gameplay_Handler& gh, int index) {
-    (void)index;
-    skipped(gh.engine(), "DestructionMission_Parent", "showing the destruction mission");
+    DestructionMission_Parent* missions = DestructionMission_Parent::instance.get();
+    if (!missions) {
+        skipped(gh.engine(), "DestructionMission_Parent", "showing the destruction mission");
+        return;
+    }
+    missions->CurrentDestructionMission_index = index;
+    missions->ShowDestructionMission();
 }
 
-// Needs DestructionMission: its MissionStartPosition (null while absent: no move).
+// The current mission's start (null while there is none: no move).
 engine::Ref<engine::Transform> destructionMissionStart(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "DestructionMission", "moving to the mission start");
-    return {};
+    DestructionMission* mission = DestructionMission::instance.get();
+    engine::GameObject* start = mission ? mission->MissionStartPosition.get() : nullptr;
+    if (!start) {
+        skipped(gh.engine(), "DestructionMission", "moving to the mission start");
+        return {};
+    }
+    return &start->transform();
 }
 
-// Needs DestructionMission: deactivate the current mission's object.
 void hideDestructionMission(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "DestructionMission", "hiding the destruction mission");
+    if (DestructionMission* mission = DestructionMission::instance.get()) mission->gameObject()->SetActive(false);
+    else skipped(gh.engine(), "DestructionMission", "hiding the destruction mission");
 }
 
-// Needs DestructionMission: every box of DestructionBoxes active with its box collider enabled.
+// Every box of the current mission active with its box collider enabled.
 void restoreDestructionBoxes(Gameplay_Handler& gh) {
-    skipped(gh.engine(), "DestructionMission", "restoring the destruction boxes");
+    if (DestructionMission* mission = DestructionMission::instance.get()) mission->RestoreBoxes();
+    else skipped(gh.engine(), "DestructionMission", "restoring the destruction boxes");
 }
 
 // Course `index` of ParkourMissions_Parent becomes active and the current one.
@@ -141,9 +162,22 @@ void Gameplay_Handler::declareMissionOps(engine::Class<Gameplay_Handler>& c) {
         .op("SpeedCamSuccessContinue", &Gameplay_Handler::SpeedCamSuccessContinue);
 }
 
-void Gameplay_Handler::setVehicleKinematic(bool kinematic) {
-    if (auto* vehicle = CurrentVehicle.get())
-        if (auto* body = vehicle->GetComponent<engine::Rigidbody>()) body->setKinematic(kinematic);
+void Gameplay_Handler::backToDriving() {
+    setActive(MobileControls, true);
+    setCameraMode(engine(), vehicle::CameraMode::Chase);
+    play(GameplayMusic);
+    stop(MissionComplete);
+}
+
+// Accepting one offer closes every other: a car can stand in only one offer
+// volume of the shipped scenes, but the panels of the others must not stay up
+// through the mission, nor the parking offer's jingle (its volume is switched
+// off with the car inside, so no leave event stops it).
+void Gameplay_Handler::closeOffers() {
+    for (const auto* panel : {&TaxiMissionStartPanel, &StuntsMissionStartPanel, &DestructionMissionStartPanel,
+                              &parkingstartpanel, &stuntstartpanel})
+        setActive(*panel, false);
+    stop(stuntsmissionaudio);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +214,7 @@ void Gameplay_Handler::StartInstruction_TaxiMission() {
     setActive(TaxiMissionStartPanel, false);
     setActive(TaxiInstructionPanel, true);
     DisableMissionTriggers();
+    closeOffers();
 }
 
 void Gameplay_Handler::Start_TaxiMission() {
@@ -192,7 +227,7 @@ void Gameplay_Handler::Start_TaxiMission() {
 void Gameplay_Handler::TaxiMissionCompleteContinue() {
     clickSound();
     setActive(TaxiMissionCompletePanel, false);
-    setVehicleKinematic(false);
+    setKinematic(CurrentVehicle, false);
     setActive(MobileControls, true);
     setActive(VictoryEffects, false);
     closeCurrentTaxiMission(*this);
@@ -220,6 +255,7 @@ void Gameplay_Handler::Start_DestructionMission() {
     showDestructionMission(*this, MissionTriggerIndex);
     RespositionPlayer(destructionMissionStart(*this));
     setActive(DestructionInstructionPanel, true);
+    closeOffers();
 }
 
 void Gameplay_Handler::DestructionInstruction_OK() {
@@ -249,7 +285,7 @@ engine::Routine Gameplay_Handler::DestructionDelaydelay() {
     auto left = [this, run] { return !DestructionMissionActive || destructionRun_ != run; };
     co_await engine::WaitForSeconds{0.5f};
     if (left()) co_return;
-    setVehicleKinematic(true);
+    setKinematic(CurrentVehicle, true);
     showInterstitial(engine());
     co_await engine::WaitForSeconds{1.0f};
     if (left()) co_return;
@@ -264,10 +300,7 @@ void Gameplay_Handler::Continue_DestructionMission() {
     clickSound();
     RespositionPlayer(savedPlayerPosition);
     hideDestructionMission(*this);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
     setActive(DestructionMissionCompletePanel, false);
     // Left before the end: the countdown must not finish the mission in free
     // roam, and its instructions must not stay on screen.
@@ -287,10 +320,7 @@ void Gameplay_Handler::Restart_DestructionMission() {
     setActive(DestructionInstructionPanel, true);
     RespositionPlayer(destructionMissionStart(*this));
     setActive(DestructionMissionCompletePanel, false);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
 }
 
 // ---------------------------------------------------------------------------
@@ -307,16 +337,14 @@ void Gameplay_Handler::Start_StuntsMission() {
     setActive(StuntsMissionStartPanel, false);
     showParkourMission(*this, MissionTriggerIndex);
     RespositionPlayer(parkourMissionStart(*this));
+    closeOffers();
 }
 
 void Gameplay_Handler::Continue_StuntsMission() {
     clickSound();
     RespositionPlayer(savedPlayerPosition);
     hideParkourMission(*this);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
     setActive(ParkourMissionCompletePanel, false);
     EnableMissionTriggers();
     setActive(Stunts_PlayerResetBtn, false);
@@ -328,10 +356,7 @@ void Gameplay_Handler::Restart_StuntsMission() {
     restoreParkourCheckpoints(*this);
     RespositionPlayer(parkourMissionStart(*this));
     setActive(ParkourMissionCompletePanel, false);
-    setActive(MobileControls, true);
-    setCameraMode(engine(), vehicle::CameraMode::Chase);
-    play(GameplayMusic);
-    stop(MissionComplete);
+    backToDriving();
 }
 
 void Gameplay_Handler::Reset_StuntsMission() { clickSound(); }
@@ -364,6 +389,7 @@ void Gameplay_Handler::parking_continuefn() {
     for (const auto& go : ToEnableForFreeRoam) setActive(go, false);
     setActive(ToEnableForParking, true);
     setActive(parkingstartpanel, false);
+    closeOffers();
 }
 
 void Gameplay_Handler::parkingcomplete_continue() {
@@ -388,7 +414,8 @@ void Gameplay_Handler::ParkingMissionComplete() {
     engine::PrefStore& prefs = e.prefs();
     e.time().setTimeScale(0);
     const int unlocked = prefs.GetInt(keys::UnlockedParkingMissions);
-    if (prefs.GetInt(keys::SelectedParkingMission) == unlocked) prefs.SetInt(keys::UnlockedParkingMissions, unlocked + 1);
+    // The level played, not the raw stored number: a stored 40 played level 0.
+    if (playedParkingLevel(e, "Gameplay_Handler") == unlocked) prefs.SetInt(keys::UnlockedParkingMissions, unlocked + 1);
     setActive(ParkingLevelCompletePanel, true);
     addToTotal(e, keys::TotalCash, kParkingLevelReward);
 }
@@ -398,13 +425,8 @@ void Gameplay_Handler::NextParkingLevel() {
     engine::PrefStore& prefs = e.prefs();
     e.time().setTimeScale(1);
     showInterstitial(e);
-    int n = prefs.GetInt(keys::SelectedParkingMission);
-    if (n < 0 || n > kLastParkingLevel) {
-        e.log().warning("Gameplay_Handler: stored SelectedParkingMission " + std::to_string(n) +
-                        " is not a parking level; taken as level 0");
-        n = 0;
-    }
-    prefs.SetInt(keys::SelectedParkingMission, n == kLastParkingLevel ? 0 : n + 1);
+    const int n = playedParkingLevel(e, "Gameplay_Handler");
+    prefs.SetInt(keys::SelectedParkingMission, (n + 1) % keys::kParkingLevels);
     // "EnableParking" stays set: the reloaded scene runs the new level.
     loadScene(e, "Gameplay_City");
 }
@@ -421,6 +443,7 @@ void Gameplay_Handler::Stunts_continuefn(bool IsStunts) {
         e.prefs().SetInt(keys::EnableStunts, 0);
     }
     setActive(stuntstartpanel, false);
+    closeOffers();
     loadScene(e, "Gameplay_Stunts");
     showInterstitial(e);
 }

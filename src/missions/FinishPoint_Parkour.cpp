@@ -15,15 +15,6 @@ using namespace steps;
 
 CARSIM_REGISTER(FinishPoint_Parkour)
 
-namespace {
-
-void stopVehicle(const engine::Ref<engine::GameObject>& vehicle) {
-    if (auto* v = vehicle.get())
-        if (auto* body = v->GetComponent<engine::Rigidbody>()) body->setKinematic(true);
-}
-
-}  // namespace
-
 void FinishPoint_Parkour::declare(engine::Class<FinishPoint_Parkour>& c) {
     c.field("is_add", &FinishPoint_Parkour::is_add);
 }
@@ -63,7 +54,7 @@ engine::Routine FinishPoint_Parkour::delay() {
     co_await engine::WaitForSeconds{0.5f};
     StuntsManager_New* stunts = StuntsManager_New::instance.get();
     if (!stunts) co_return;
-    stopVehicle(stunts->CurrentVehicle);
+    setKinematic(stunts->CurrentVehicle, true);
     co_await engine::WaitForSeconds{1.0f};
     if (!(stunts = StuntsManager_New::instance.get())) co_return;
     engine::Engine& e = engine();
@@ -85,7 +76,7 @@ engine::Routine FinishPoint_Parkour::freeRoamDelay() {
     co_await engine::WaitForSeconds{0.5f};
     Gameplay_Handler* gh = Gameplay_Handler::instance.get();
     if (!gh || !gh->StuntsMissionActive) co_return;
-    stopVehicle(gh->CurrentVehicle);
+    setKinematic(gh->CurrentVehicle, true);
     co_await engine::WaitForSeconds{1.0f};
     if (!(gh = Gameplay_Handler::instance.get()) || !gh->StuntsMissionActive) co_return;
     play(gh->MissionComplete);

@@ -2,12 +2,8 @@
 
 #include <string>
 
-#include "core/PrefKeys.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
-#include "platform/vehicle/driving_camera.h"
-#include "platform/vehicle/vehicle_package.h"
 
 namespace carsim {
 
@@ -32,25 +28,8 @@ void ParkingLevel::OnEnable() {
         vehicle->transform().setPositionAndRotation(to.position(), to.rotation());
         return;
     }
-    if (gh->Vehicles.empty()) {
-        e.log().error("ParkingLevel: Gameplay_Handler.Vehicles is empty; no vehicle created");
-        return;
-    }
-    const int stored = e.prefs().GetInt(keys::SelectedCar);
-    int index = stored;
-    if (index < 0 || index >= static_cast<int>(gh->Vehicles.size())) {
-        e.log().warning("ParkingLevel: stored SelectedCar " + std::to_string(stored) + " is not one of the " +
-                        std::to_string(gh->Vehicles.size()) + " vehicles; using vehicle 0");
-        index = 0;
-    }
-    engine::GameObject* tmpl = gh->Vehicles[static_cast<size_t>(index)].get();
-    if (!tmpl) {
-        e.log().error("ParkingLevel: vehicle template " + std::to_string(index) + " is missing; no vehicle created");
-        return;
-    }
-    engine::GameObject* copy = e.Instantiate(*tmpl, to.position(), to.rotation());
-    // The driving camera follows what it is given, as for a spawned vehicle.
-    if (auto* cam = e.service<vehicle::VehiclePackage>().camera()) cam->SetTarget(copy);
+    // A parking level spawns no vehicle of its own: the level creates it here.
+    gh->createSelectedVehicle(to);
 }
 
 }  // namespace carsim

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "core/PrefKeys.h"
+#include "core/steps.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/prefs.h"
 
 namespace carsim {
 
@@ -23,11 +22,11 @@ void ParkingManager::OnEnable() {
     Gameplay_Handler* gh = Gameplay_Handler::instance.get();
     int index = 0;
     if (gh && gh->isParkingLevel) {
-        const int stored = e.prefs().GetInt(keys::SelectedParkingMission);
-        index = stored;
-        if (index < 0 || index >= count) {
-            e.log().warning("ParkingManager: stored SelectedParkingMission " + std::to_string(stored) +
-                            " is not one of the " + std::to_string(count) + " missions; playing mission 0");
+        index = steps::playedParkingLevel(e, "ParkingManager");
+        if (index >= count) {
+            // Scene data with fewer missions than levels; validation of the shipped scenes catches it.
+            e.log().error("ParkingManager on '" + gameObject()->path() + "': parking level " + std::to_string(index) +
+                          " has no mission among the " + std::to_string(count) + "; playing mission 0");
             index = 0;
         }
     } else {

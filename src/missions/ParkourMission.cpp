@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include "core/PrefKeys.h"
+#include "core/steps.h"
 #include "missions/StuntsManager_New.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
-#include "platform/engine/prefs.h"
-#include "platform/vehicle/driving_camera.h"
-#include "platform/vehicle/vehicle_package.h"
 
 namespace carsim {
 
@@ -50,29 +47,9 @@ void ParkourMission::createVehicle() {
         e.log().error("ParkourMission on '" + gameObject()->path() + "': no MissionStartPosition; no vehicle created");
         return;
     }
-    if (stunts.PlayerCars.empty()) {
-        e.log().error("ParkourMission: StuntsManager_New.PlayerCars is empty; no vehicle created");
-        return;
-    }
-    const int count = static_cast<int>(stunts.PlayerCars.size());
-    const int stored = e.prefs().GetInt(keys::SelectedCar);
-    int index = stored;
-    if (index < 0 || index >= count) {
-        // The stored choice stays: the garage may offer more vehicles than this scene.
-        e.log().warning("ParkourMission: stored SelectedCar " + std::to_string(stored) + " is not one of the " +
-                        std::to_string(count) + " vehicles; using vehicle 0");
-        index = 0;
-    }
-    engine::GameObject* tmpl = stunts.PlayerCars[static_cast<size_t>(index)].get();
-    if (!tmpl) {
-        e.log().error("ParkourMission: vehicle template " + std::to_string(index) + " is missing; no vehicle created");
-        return;
-    }
-    const engine::Transform& at = start->transform();
-    engine::GameObject* copy = e.Instantiate(*tmpl, at.position(), at.rotation());
+    engine::GameObject* copy = steps::createSelectedVehicle(e, stunts.PlayerCars, start->transform(), "ParkourMission",
+                                                            "StuntsManager_New.PlayerCars");
     stunts.CurrentVehicle = copy;
-    // The driving camera follows what it is given.
-    if (auto* cam = e.service<vehicle::VehiclePackage>().camera()) cam->SetTarget(copy);
 }
 
 }  // namespace carsim

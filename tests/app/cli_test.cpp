@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, help)"},
                     BadArgs{{"--frob"}, "unknown option '--frob' for 'carsim'"},
                     BadArgs{{"validate", "--frob"}, "unknown option '--frob' for 'carsim validate'"},
-                    BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump)"},
+                    BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump, load)"},
                     BadArgs{{"validate", "extra"}, "unexpected argument 'extra' for 'carsim validate'"},
                     BadArgs{{"help", "bogus"}, "unknown command 'bogus'"},
                     BadArgs{{"run"}, "run needs a script"},
@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"tour", "--scene", "Nowhere"}, "unknown scene 'Nowhere'"},
                     BadArgs{{"run", "--script", "x.txt", "--scene", "Nowhere"}, "unknown scene 'Nowhere'"},
                     BadArgs{{"inspect", "Nowhere"}, "unknown scene 'Nowhere'"},
-                    BadArgs{{"--data", "/nonexistent/carsim", "validate"}, "no data directory at /nonexistent/carsim (--data)"}));
+                    BadArgs{{"--data", "/nonexistent/carsim", "validate"}, "no data directory at /nonexistent/carsim (--data)"},
+                    BadArgs{{"--analytics", "/", "validate"}, "--analytics: / is a directory, not a file"}));
 
 TEST_P(BadArguments, AreMessagesOfTheProgram) {
     std::vector<std::string> args = GetParam().args;
@@ -172,7 +173,7 @@ TEST_F(Cli, PrefsRoundTripThroughTheStoreFile) {
     EXPECT_EQ(cli(with({"prefs", "set", "TotalCash", "500"})).code, 0);
     EXPECT_EQ(cli(with({"prefs", "set", "Reward_Claim_Datetime", "1/2/2024 10:00", "--string"})).code, 0);
     EXPECT_EQ(cli(with({"prefs", "get", "TotalCash"})).out, "500\n");
-    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "Reward_Claim_Datetime = \"1/2/2024 10:00\"\nTotalCash = 500\n");
+    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "\"Reward_Claim_Datetime\" = \"1/2/2024 10:00\"\n\"TotalCash\" = 500\n");
     EXPECT_EQ(cli(with({"prefs", "delete", "TotalCash"})).code, 0);
     Result gone = cli(with({"prefs", "get", "TotalCash"}));
     EXPECT_EQ(gone.code, 1);
@@ -220,10 +221,10 @@ TEST_F(Cli, TourPrintsTheTimelineAndStopsAtAFailedCheck) {
     EXPECT_EQ(r.out,
               "   0.00s  scene    Splash\n"
               "   0.50s  step     pref set TotalCash 10\n"
-              "   0.50s  pref     TotalCash = 10\n"
+              "   0.50s  pref     TotalCash = 10 (frame 31)\n"
               "tour: failed after 0 checks: " + failure + "\n");
     EXPECT_EQ(r.err, "carsim: " + failure + "\n");
-    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "TotalCash = 10\n");  // --prefs names the store
+    EXPECT_EQ(cli(with({"prefs", "dump"})).out, "\"TotalCash\" = 10\n");  // --prefs names the store
 }
 
 TEST_F(Cli, TourCanStartAtAMarkedScene) {
@@ -351,6 +352,7 @@ TEST_F(Cli, InspectListsObjectsWithTheirComponentsFieldsAndOperations) {
               "  Button\n"
               "    enabled = true\n"
               "    interactable = false\n"
+              "    colors = {disabledColor: [0.784, 0.784, 0.784, 0.502], normalColor: [1, 1, 1, 1]}\n"
               "    onClick = []\n"
               "    operations: Click\n"
               "Canvas/Price  (active)\n"
@@ -395,6 +397,37 @@ TEST_F(Cli, RunOfAMissingScriptIsAnError) {
     Result r = cli(with({"run", "--script", (dir_ / "none.txt").string()}));
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(contains(r.err, "cannot read")) << r.err;
+}
+
+// The shipped menu's daily reward, claimed at 10:00 in the culture the command line names.
+TEST_F(Cli, DatesAreWrittenInTheCultureTheCommandLineNames) {
+    write("s.txt", "start MainMenu\nframes 1\nclock set 2025-03-10T10:00:00\n"
+                   "press MainMenuUI/Canvas/DailyRewards/RewardsPanel/ClaimBtn\n");
+    auto run = [&](const std::string& culture) {
+        fs::remove(dir_ / "prefs.db");
+        Result r = cli({"--data", CARSIM_SOURCE_DATA_DIR, "--prefs", (dir_ / "prefs.db").string(), "--culture", culture,
+                        "run", "--script", (dir_ / "s.txt").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+        r.out = cli(with({"prefs", "get", "Reward_Claim_Datetime"})).out;
+        return r;
+    };
+    EXPECT_EQ(run("de_DE").out, "10.03.2025, 10:00:00\n");
+    EXPECT_EQ(run("fr_FR").out, "10/03/2025 10:00:00\n");
+    Result unknown = run("xx_YY");
+    EXPECT_EQ(unknown.out, "2025-03-10 10:00:00\n");
+    EXPECT_TRUE(contains(unknown.err, "carsim: Culture 'xx_YY' is unknown to ICU; dates are written in the invariant culture"))
+        << unknown.err;
+}
+
+TEST_F(Cli, AnalyticsGoToTheFileTheCommandLineNames) {
+    write("s.txt", "wait 0.1\n");
+    fs::path events = dir_ / "events.jsonl";
+    Result r = cli(with({"--analytics", events.string(), "run", "--script", (dir_ / "s.txt").string()}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(events)) << "opened for appending when the run starts";
+    Result none = cli(with({"run", "--script", (dir_ / "s.txt").string()}));
+    EXPECT_EQ(none.code, 0) << none.err;
+    EXPECT_EQ(fs::file_size(events), 0u);
 }
 
 }  // namespace

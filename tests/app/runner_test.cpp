@@ -8,6 +8,7 @@
 
 #include "app/probe.h"
 #include "core/GameManifest.h"
+#include "platform/culture/wall_clock.h"
 #include "platform/engine/scene_loader.h"
 
 namespace carsim::test {
@@ -341,7 +342,23 @@ TEST(Runner, PanelChangesAndStoreWritesReachTheTimeline) {
     std::vector<std::string> seen;
     for (const auto& ev : e.timeline().events())
         if (ev.kind != engine::TimelineEvent::Kind::Scene) seen.push_back(std::string(engine::kindName(ev.kind)) + " " + ev.text);
-    EXPECT_EQ(seen, (std::vector<std::string>{"panel Canvas/Panel shown", "pref TotalCash = 3"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"panel Canvas/Panel shown", "pref TotalCash = 3 (frame 1)"}));
+}
+
+TEST(Runner, ClockStepsMoveTheWallClockTheGameReads) {
+    engine::Engine e;
+    RunOutcome r = runInScene("clock set 2025-03-11T09:00:00\nwait 1\nclock advance -1d\n", e);
+    ASSERT_EQ(r.status, Status::Passed) << r.message;
+    EXPECT_EQ(culture::isoText(std::chrono::floor<std::chrono::seconds>(e.service<culture::WallClock>().now())),
+              "2025-03-10T09:00:01");
+}
+
+TEST(Runner, ClockStepsNeedAClockThatCanBeMoved) {
+    engine::Engine e;
+    e.provide<culture::WallClock>(std::make_shared<culture::SystemWallClock>());
+    RunOutcome r = runInScene("clock advance 1h\n", e);
+    EXPECT_EQ(r.status, Status::Failed);
+    EXPECT_EQ(r.message, "s.txt:1: expected a wall clock that can be moved, got the system's");
 }
 
 // A data directory of scenes that hold only a probe.

@@ -137,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"print", "expected: print PATH, or print scene, active"},
         BadLine{"print field", "expected: print field Component.field ..."},
         BadLine{"print scene now", "expected: print scene"},
+        BadLine{"clock", "expected: clock set YYYY-MM-DDTHH:MM:SS, or clock advance DURATION"},
+        BadLine{"clock rewind 1h", "expected: clock set YYYY-MM-DDTHH:MM:SS, or clock advance DURATION"},
+        BadLine{"clock advance soon", "'soon' is not a duration: a number followed by s, m, h or d"},
+        BadLine{"clock advance 5", "'5' is not a duration"},
+        BadLine{"clock advance h", "'h' is not a duration"},
+        BadLine{"clock advance 9999d", "clock advance takes at most 3660 days"},
+        BadLine{"clock set tomorrow", "'tomorrow' is not a local date and time YYYY-MM-DDTHH:MM:SS"},
+        BadLine{"clock set 2025-02-30T10:00:00", "'2025-02-30T10:00:00' is not a local date and time"},
         BadLine{"start MainMenu", "start must come before every other step"}));
 
 TEST(Parser, ReportsEveryBadLineNotOnlyTheFirst) {
@@ -247,6 +255,19 @@ TEST(Parser, MessagesAreOneLineAndShowAtMostAboutTwoHundredCharactersOfAToken) {
     std::string accents;
     for (int i = 0; i < 150; ++i) accents += "\xC3\xA9";  // é
     EXPECT_TRUE(shown(accents).starts_with(accents.substr(0, 200) + "…"));
+}
+
+TEST(Parser, ReadsClockSteps) {
+    std::vector<ParseError> errors;
+    Script s = parseScenario("clock set 2025-03-11T09:00:00\nclock advance 23h\nclock advance -1.5d\nclock advance 90s\n",
+                             "s.txt", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front().message;
+    using namespace std::chrono;
+    EXPECT_EQ(std::get<step::Clock>(s.steps[0].action).set, culture::parseIso("2025-03-11T09:00:00"));
+    EXPECT_EQ(std::get<step::Clock>(s.steps[1].action).advance, hours{23});
+    EXPECT_EQ(std::get<step::Clock>(s.steps[2].action).advance, -hours{36});
+    EXPECT_EQ(std::get<step::Clock>(s.steps[3].action).advance, seconds{90});
+    EXPECT_FALSE(std::get<step::Clock>(s.steps[3].action).set);
 }
 
 TEST(Tokens, QuoteRoundTrips) {

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/cli_support.h"
@@ -31,6 +34,30 @@ TEST(Tour, StartsAtEveryScene) {
         EXPECT_EQ(r.code, 0) << scene << ": " << r.err;
         EXPECT_TRUE(contains(r.out, "\ntour: passed, ")) << scene;
     }
+}
+
+// A store the road has played (everything bought, claimed and unlocked)
+// starts the road at each of its scenes just as well, and the whole road
+// passes again after each start: the road checks what the game shows, and
+// its markers store what it needs there.
+TEST(Tour, PassesAgainFromEverySceneOnAStoreItHasPlayed) {
+    fs::path dir = fs::temp_directory_path() / ("carsim-tour-store-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> onStore = {"--data", CARSIM_SOURCE_DATA_DIR, "--prefs", (dir / "prefs.sqlite3").string(),
+                                              "--textures", dir.string(), "tour"};
+    auto tour = [&](std::optional<std::string> scene) {
+        std::vector<std::string> args = onStore;
+        if (scene) args.insert(args.end(), {"--scene", *scene});
+        Result r = cli(args);
+        EXPECT_EQ(r.code, 0) << scene.value_or("the whole road") << ": " << r.err;
+    };
+    tour(std::nullopt);
+    for (const char* scene : {"Gameplay", "Gameplay_City", "Gameplay_Stunts", "Garage", "MainMenu"}) {
+        tour(scene);
+        tour(std::nullopt);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Tour, ASceneThatDoesNotLoadIsShownWithTheFailingCheck) {

@@ -74,6 +74,7 @@ json missionScene() {
         {"GameplayMusic", "Audio/Music"},
         {"FinishPoint", "Audio/Finish"},
         {"MissionComplete", "Audio/Complete"},
+        {"stuntsmissionaudio", "Audio/Offer"},
     };
     json hud = json::array({object("StartBtn"), object("MobileControls"), object("StuntsReset"),
                             object("Cash", text()), object("Diamond", text()),
@@ -108,7 +109,8 @@ json missionScene() {
         object("SavedPose"),
         spawn,
         object("Audio", json::array(),
-               {audio("Click", "Click"), audio("Music", "Track"), audio("Finish", "Jingle"), audio("Complete", "Win")}),
+               {audio("Click", "Click"), audio("Music", "Track"), audio("Finish", "Jingle"), audio("Complete", "Win"),
+                audio("Offer", "Jingle")}),
         object("HUD", json::array(), hud),
         object("Controller", {handler}),
     };
@@ -256,6 +258,30 @@ TEST_F(MissionsTest, AcceptingTurnsOffTheOfferingVolumeAllVolumesAndSpeedCameras
     EXPECT_EQ(logLines("no TaxiMissions_Parent", false), 1u);
     EXPECT_FALSE(active("HUD/TaxiInstructionPanel"));
 }
+
+// Accepting any offer closes every other offer panel and the offer jingle,
+// which loops and would otherwise play through the whole mission.
+class AcceptClosesOffers : public MissionsTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(AcceptClosesOffers, EveryOfferPanelHiddenAndTheJingleStopped) {
+    ASSERT_NE(start(), nullptr);
+    const char* offers[] = {"TaxiMissionStartPanel", "StuntsMissionStartPanel", "DestructionMissionStartPanel",
+                            "parkingstartpanel"};
+    for (const char* p : offers) find(std::string("HUD/") + p)->SetActive(true);
+    find("Audio/Offer")->GetComponent<engine::AudioSource>()->Play();
+    gh->CurrentMissionTrigger = find("TriggerA");
+    GetParam().op(*gh);
+    for (const char* p : offers) EXPECT_FALSE(active(std::string("HUD/") + p)) << p;
+    EXPECT_FALSE(playing("Offer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, AcceptClosesOffers,
+    ::testing::Values(OrderCase{"Taxi", {}, [](Gameplay_Handler& g) { g.StartInstruction_TaxiMission(); }, {}, true},
+                      OrderCase{"Destruction", {}, [](Gameplay_Handler& g) { g.Start_DestructionMission(); }, {}, true},
+                      OrderCase{"Stunts", {}, [](Gameplay_Handler& g) { g.Start_StuntsMission(); }, {}, true},
+                      OrderCase{"Parking", {}, [](Gameplay_Handler& g) { g.parking_continuefn(); }, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MissionsTest, EnableMissionTriggersBringsBackASelfDeactivatedSpeedCamera) {
     ASSERT_NE(start(), nullptr);
@@ -586,7 +612,11 @@ TEST_P(ParkingComplete, HighestUnlockedUnlocksTheNextBothPay500) {
 INSTANTIATE_TEST_SUITE_P(Levels, ParkingComplete,
                          ::testing::Values(ParkingCompleteCase{"Highest", 4, 4, 5},
                                            ParkingCompleteCase{"FirstEver", 0, 0, 1},
-                                           ParkingCompleteCase{"Older", 2, 4, 4}),
+                                           ParkingCompleteCase{"Older", 2, 4, 4},
+                                           // A stored level outside the 22 played level 0: that is what counts.
+                                           ParkingCompleteCase{"StoredTooHighPlayedTheFirst", 40, 0, 1},
+                                           ParkingCompleteCase{"StoredTooHighMatchingUnlocked", 40, 40, 40},
+                                           ParkingCompleteCase{"StoredNegative", -1, -1, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NextLevelCase {
@@ -612,7 +642,8 @@ TEST_P(NextLevel, StoresTheNextLevelAndReloadsTheScene) {
     const Events ev = take();
     ASSERT_FALSE(ev.empty());
     EXPECT_EQ(ev[0], "_ShowInterstitialAd");  // before the loading screen's own requests
-    EXPECT_EQ(logLines("stored SelectedParkingMission", false), c.logs ? 1u : 0u);
+    // Completing and advancing the level each say that level 0 was played.
+    EXPECT_EQ(logLines("stored SelectedParkingMission", false), c.logs ? 2u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, NextLevel,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -708,8 +709,20 @@ TEST_F(PlayerVehicleTemplates, EveryVehicleCarriesWhatTheGameExpects) {
         EXPECT_EQ(v->tag, "Player");
         EXPECT_NE(v->GetComponent<engine::Rigidbody>(), nullptr);
         EXPECT_NE(v->GetComponent<engine::BoxCollider>(), nullptr);
-        for (auto* c : v->GetComponentsInChildren<engine::Collider>(true))
-            EXPECT_EQ(c->gameObject()->tag, "Player") << c->gameObject()->path();
+        // One collider per vehicle carries the tag, so every volume counts the
+        // vehicle once (a coin pays once, a bay sees the car leave only when
+        // all of it has left); it is the body's, and its footprint covers the
+        // others' so no part of the car reaches past it.
+        auto* bodyBox = v->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(bodyBox, nullptr);
+        for (auto* c : v->GetComponentsInChildren<engine::Collider>(true)) {
+            EXPECT_EQ(c == bodyBox, c->gameObject()->CompareTag("Player")) << c->gameObject()->path();
+            auto* box = dynamic_cast<engine::BoxCollider*>(c);
+            ASSERT_NE(box, nullptr) << c->gameObject()->path();
+            const engine::Vec3 at = v->transform().InverseTransformPoint(c->transform().TransformPoint(box->center));
+            EXPECT_LE(std::fabs(at.x - bodyBox->center.x) + box->size.x / 2, bodyBox->size.x / 2 + 1e-4f);
+            EXPECT_LE(std::fabs(at.z - bodyBox->center.z) + box->size.z / 2, bodyBox->size.z / 2 + 1e-4f);
+        }
 
         ASSERT_TRUE(p->Body);
         auto* body = p->Body->GetComponent<engine::Renderer>();

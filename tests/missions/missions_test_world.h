@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/GameManifest.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"

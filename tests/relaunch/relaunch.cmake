@@ -1,8 +1,10 @@
-# The tour played on a store file, then the game launched again on that
-# file: the relaunch script checks what the first run stored.
+# The tour played on a store file, then the whole road played again on that
+# file (a player's second session: everything bought, claimed and unlocked
+# stays so), then the game launched once more: the relaunch script checks
+# what the runs stored.
 # Run with -DCARSIM= -DDATA= -DSTORE= -DTEXTURES= -DSCRIPT=.
 file(REMOVE ${STORE} ${STORE}-wal ${STORE}-shm)
-foreach(step IN ITEMS "tour" "run --script ${SCRIPT}")
+foreach(step IN ITEMS "tour" "tour" "run --script ${SCRIPT}")
   separate_arguments(args UNIX_COMMAND "${step}")
   execute_process(COMMAND ${CARSIM} --data ${DATA} --prefs ${STORE} --textures ${TEXTURES} ${args}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -4,10 +4,51 @@
 #include <cmath>
 
 #include "platform/engine/data_view.h"
+#include "platform/engine/reflection.h"
 #include "platform/engine/texture_io.h"
 
 namespace engine {
 namespace {
+
+std::vector<const DataAssetType*>& dataAssetTypes() {
+    static std::vector<const DataAssetType*> types;
+    return types;
+}
+
+// Reads one data asset's fields; a record may name other assets but no scene object.
+class DataReadContext final : public ReadContext {
+public:
+    DataReadContext(std::string where, std::vector<std::string>& errors, const AssetLibrary& assets)
+        : where_(std::move(where)), errors_(errors), assets_(assets) {}
+    void error(std::string_view message) override { errors_.push_back(where_ + path_ + ": " + std::string(message)); }
+    void reference(std::string_view, void*, Assign, const FieldType*) override {
+        error("a data asset cannot refer to scene objects");
+    }
+    void* asset(std::string_view kind, std::string_view name) override {
+        void* a = assets_.byKind(kind, name);
+        if (!a) error("unknown " + std::string(kind) + " '" + shownText(name) + "'");
+        return a;
+    }
+    void pushIndex(size_t index) override {
+        marks_.push_back(path_.size());
+        path_ += '[' + std::to_string(index) + ']';
+    }
+    void pushMember(std::string_view name) override {
+        marks_.push_back(path_.size());
+        path_ += '.';
+        path_ += name;
+    }
+    void pop() override {
+        path_.resize(marks_.back());
+        marks_.pop_back();
+    }
+
+private:
+    std::string where_, path_;
+    std::vector<size_t> marks_;
+    std::vector<std::string>& errors_;
+    const AssetLibrary& assets_;
+};
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -41,6 +82,28 @@ void loadTextureFile(Texture& t, DataView v, const std::filesystem::path& dir, c
     }
     std::string why;
     if (!ReadImage(dir / rel, t, why)) errors.push_back(where + why);
+}
+
+// The "data" section: records of registered data asset types.
+void loadData(AssetLibrary& assets, DataView section, const std::string& f, std::vector<std::string>& errors) {
+    for (auto [key, v] : section.members()) {
+        const std::string where = f + ": data." + shownText(key, 80);
+        DataView type = v.find("type");
+        if (!v.isObject() || !type.isString()) {
+            errors.push_back(where + ": expected {\"type\": \"<data asset type>\", <fields>...}");
+            continue;
+        }
+        const DataAssetType* t = findDataAssetType(type.asString());
+        if (!t) {
+            std::string known;
+            for (const DataAssetType* k : dataAssetTypes()) known += (known.empty() ? "" : ", ") + std::string(k->name);
+            errors.push_back(where + ": unknown data asset type '" + shownText(type.asString()) + "' (types: " +
+                             (known.empty() ? std::string("none") : known) + ")");
+            continue;
+        }
+        DataReadContext ctx(where, errors, assets);
+        readStruct(t->info(), assets.addData(*t, std::string(key)), v, ctx, "type");
+    }
 }
 
 }  // namespace
@@ -95,6 +158,38 @@ void* AssetLibrary::byKind(std::string_view kind, std::string_view name) const {
     if (kind == Material::kAssetKind) return material(name);
     return nullptr;
 }
+
+void registerDataAssetType(const DataAssetType& type) {
+    if (!findDataAssetType(type.name)) dataAssetTypes().push_back(&type);
+}
+
+const DataAssetType* findDataAssetType(std::string_view name) {
+    for (const DataAssetType* t : dataAssetTypes())
+        if (name == t->name) return t;
+    return nullptr;
+}
+
+const void* AssetLibrary::data(const DataAssetType& type, std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& d : data_)
+        if (d.name == name) return d.type == &type ? d.record.get() : nullptr;
+    return nullptr;
+}
+
+void* AssetLibrary::addData(const DataAssetType& type, std::string name) {
+    std::shared_ptr<void> record = type.create();
+    std::lock_guard lock(mutex_);
+    for (auto& d : data_)
+        if (d.name == name) {
+            replacedData_.push_back(std::move(d.record));
+            d.type = &type;
+            d.record = record;
+            return record.get();
+        }
+    data_.push_back({std::move(name), &type, record});
+    return record.get();
+}
+
 
 AudioClip& AssetLibrary::addClip(std::string name, float length) {
     return add(clips_, AudioClip{std::move(name), std::max(0.0f, length)});
@@ -197,6 +292,7 @@ void AssetLibrary::load(const std::filesystem::path& file, std::vector<std::stri
         Texture& t = addTexture(std::string(key), static_cast<int>(w), static_cast<int>(h), fill);
         if (DataView x = v.find("file"); x.exists()) loadTextureFile(t, x, file.parent_path(), f, errors);
     }
+    loadData(*this, section("data"), f, errors);
     for (auto [key, v] : section("materials").members()) {
         Material& m = addMaterial(std::string(key));
         if (!v.isObject()) continue;

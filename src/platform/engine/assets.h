@@ -1,21 +1,34 @@
-// Named assets: audio clips, sprites, textures and materials. They are made
-// once from data/assets.json (or in code) and live for the whole run, so a
-// colour set on a shared material holds across scenes.
+// Named assets: audio clips, sprites, textures, materials and data assets.
+// They are made once from data/assets.json (or in code) and live for the
+// whole run, so a colour set on a shared material holds across scenes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/math.h"
 
 namespace engine {
+
+struct StructInfo;
+
+// The type of a data asset: a declared struct that assets.json can hold
+// records of. Registered with CARSIM_DATA_ASSET (data_asset.h).
+struct DataAssetType {
+    const char* name;  // as the "type" of a record in assets.json
+    const StructInfo& (*info)();
+    std::shared_ptr<void> (*create)();  // a record with the struct's defaults
+};
+void registerDataAssetType(const DataAssetType& type);
+const DataAssetType* findDataAssetType(std::string_view name);
 
 struct AudioClip {
     static constexpr const char* kAssetKind = "AudioClip";
@@ -75,6 +88,9 @@ public:
     Texture* texture(std::string_view name) const { return find(textures_, name); }
     Material* material(std::string_view name) const { return find(materials_, name); }
     void* byKind(std::string_view kind, std::string_view name) const;
+    // The data asset `name` if it is of `type`; null otherwise. Typed access:
+    // engine::dataAsset<T>(library, name) in data_asset.h. Read-only.
+    const void* data(const DataAssetType& type, std::string_view name) const;
 
     // Runtime-made assets (instances of materials, painted textures).
     AudioClip& addClip(std::string name, float length);
@@ -84,8 +100,16 @@ public:
     Texture& addTexture(std::string name, int w, int h, Color fill = Color::white());
     Material& addMaterial(std::string name);
     Material& cloneMaterial(const Material& m);
+    // A data asset with the type's defaults, replacing one of the same name
+    // (whose record stays alive for those holding it, but is no longer found).
+    void* addData(const DataAssetType& type, std::string name);
 
 private:
+    struct DataAsset {
+        std::string name;
+        const DataAssetType* type;
+        std::shared_ptr<void> record;
+    };
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -114,6 +138,8 @@ private:
     Shelf<Sprite> sprites_;
     Shelf<Texture> textures_;
     Shelf<Material> materials_;
+    std::deque<DataAsset> data_;
+    std::vector<std::shared_ptr<void>> replacedData_;
     std::string brokenFile_;
 };
 

@@ -74,6 +74,8 @@ void Engine::frame() {
     // callbacks that ran earlier in it.
     lifecycle_.flushDestroys();
     scenes_.endOfFrame();
+    services_.endFrame();
+    prefs_->commitFrame(time_.frameCount());
 }
 
 void Engine::runFrames(uint64_t n) {

@@ -1,690 +1,294 @@
 #include "platform/engine/prefs.h"
 
-#include <sqlite3.h>
-
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <limits>
-#include <system_error>
+#include <unordered_set>
+
+#include "platform/engine/prefs_cache.h"
+#include "platform/engine/prefs_file.h"
+#include "platform/engine/prefs_writer.h"
 
 namespace engine {
+
+using namespace prefs_detail;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Marks a database file as ours ("CSPF"), so that some other program's SQLite
-// file at our path is recognised as foreign instead of being written into.
-constexpr int32_t kApplicationId = 0x43535046;
-constexpr int kFormatVersion = 1;
-
-// No declared type on `value`: SQLite then keeps integers as integers and text
-// as text, and the column's storage class is the key's kind.
-constexpr const char* kCreateSchema =
-    "CREATE TABLE prefs ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " value NOT NULL CHECK (typeof(value) IN ('integer', 'text'))"
-    ") WITHOUT ROWID";
-
-// Opening may have to wait for another process's checkpoint; a write that is
-// still blocked after a fifth of a second is logged rather than stalling play.
-constexpr int kOpenBusyTimeoutMs = 2000;
-constexpr int kWriteBusyTimeoutMs = 200;
-
-// Files SQLite keeps beside a database. They travel with it when it is moved aside.
-constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
-
-// ---- The read cache -------------------------------------------------------
-
-struct Value {
-    bool isString = false;
-    int32_t i = 0;
-    std::string s;
-};
-
-// Open addressing with linear probing and backward-shift deletion: one probe
-// sequence in one array, looked up by string_view without building a string.
-class FlatMap {
-public:
-    FlatMap() : slots_(kInitialCapacity) {}
-
-    const Value* find(std::string_view key) const {
-        size_t h = hashOf(key);
-        for (size_t i = h & mask(); slots_[i].used; i = (i + 1) & mask()) {
-            const Slot& s = slots_[i];
-            if (s.hash == h && s.key == key) return &s.value;
-        }
-        return nullptr;
-    }
-
-    Value& upsert(std::string_view key) {
-        if ((size_ + 1) * 2 > slots_.size()) grow();
-        size_t h = hashOf(key);
-        size_t i = h & mask();
-        for (; slots_[i].used; i = (i + 1) & mask()) {
-            if (slots_[i].hash == h && slots_[i].key == key) return slots_[i].value;
-        }
-        Slot& s = slots_[i];
-        s.used = true;
-        s.hash = h;
-        s.key.assign(key.data(), key.size());
-        s.value = Value{};
-        ++size_;
-        return s.value;
-    }
-
-    void erase(std::string_view key) {
-        size_t h = hashOf(key);
-        size_t i = h & mask();
-        for (;; i = (i + 1) & mask()) {
-            if (!slots_[i].used) return;
-            if (slots_[i].hash == h && slots_[i].key == key) break;
-        }
-        // Pull later entries of the probe run back so no lookup stops early at the hole.
-        for (size_t j = (i + 1) & mask(); slots_[j].used; j = (j + 1) & mask()) {
-            size_t home = slots_[j].hash & mask();
-            bool staysPut = (i < j) ? (home > i && home <= j) : (home > i || home <= j);
-            if (staysPut) continue;
-            slots_[i] = std::move(slots_[j]);
-            i = j;
-        }
-        slots_[i] = Slot{};
-        --size_;
-    }
-
-    void clear() {
-        slots_.assign(kInitialCapacity, Slot{});
-        size_ = 0;
-    }
-
-    template <class F>
-    void forEach(F&& f) const {
-        for (const Slot& s : slots_)
-            if (s.used) f(s.key, s.value);
-    }
-
-    size_t size() const { return size_; }
-
-private:
-    static constexpr size_t kInitialCapacity = 64;  // a power of two
-
-    struct Slot {
-        std::string key;
-        size_t hash = 0;
-        Value value;
-        bool used = false;
-    };
-
-    static size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
-    size_t mask() const { return slots_.size() - 1; }
-
-    void grow() {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (Slot& s : old) {
-            if (!s.used) continue;
-            size_t i = s.hash & mask();
-            while (slots_[i].used) i = (i + 1) & mask();
-            slots_[i] = std::move(s);
-        }
-    }
-
-    std::vector<Slot> slots_;
-    size_t size_ = 0;
-};
-
-// ---- SQLite helpers -------------------------------------------------------
-
-// sqlite3_bind_text treats a null pointer as SQL NULL, and an empty
-// string_view may well have one.
-const char* textPtr(std::string_view s) { return s.data() ? s.data() : ""; }
-
-struct Db {
-    sqlite3* h = nullptr;
-    Db() = default;
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-    ~Db() { close(); }
-    int close() {
-        int rc = h ? sqlite3_close_v2(h) : SQLITE_OK;
-        h = nullptr;
-        return rc;
-    }
-    std::string error() const { return h ? sqlite3_errmsg(h) : "out of memory"; }
-};
-
-// Opens `path`; on failure the message is left in `err` and the handle closed.
-int openDb(Db& db, const std::string& path, int flags, std::string& err) {
-    int rc = sqlite3_open_v2(path.c_str(), &db.h, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        err = db.error();
-        db.close();
-        return rc;
-    }
-    sqlite3_extended_result_codes(db.h, 1);
-    sqlite3_busy_timeout(db.h, kOpenBusyTimeoutMs);
-    return rc;
-}
-
-int exec(sqlite3* db, const char* sql, std::string& err) {
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) err = sqlite3_errmsg(db);
-    return rc;
-}
-
-// Runs a statement with no parameters and collects the first column of every row as text.
-int queryColumn(sqlite3* db, const char* sql, std::vector<std::string>& out, std::string& err) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
-        return rc;
-    }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        out.emplace_back(t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, 0))) : "");
-    }
-    if (rc != SQLITE_DONE) err = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-int queryInt(sqlite3* db, const char* sql, int64_t& out, std::string& err) {
-    std::vector<std::string> rows;
-    int rc = queryColumn(db, sql, rows, err);
-    if (rc != SQLITE_OK) return rc;
-    out = rows.empty() ? 0 : std::strtoll(rows.front().c_str(), nullptr, 10);
-    return SQLITE_OK;
-}
-
-// ---- Files ----------------------------------------------------------------
-
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
-bool exists(const std::string& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-// A rename or a new file is only durable once its directory entry is.
-void syncDirOf(const std::string& path) {
-    fs::path dir = fs::path(path).parent_path();
-    if (dir.empty()) dir = ".";
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// "<path>.corrupt-<UTC stamp>", free together with its sidecar names: a second
-// bad file within the same second must not land on the first one.
-std::string asideName(const std::string& path) {
-    const std::string base = path + ".corrupt-" + utcStamp();
-    std::string aside = base;
-    for (int n = 2;; ++n) {
-        bool taken = exists(aside);
-        for (const char* sc : kSidecars) taken = taken || exists(aside + sc);
-        if (!taken) return aside;
-        aside = base + "-" + std::to_string(n);
-    }
-}
-
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
-
-enum class Verdict {
-    Valid,        // our store, intact
-    Blank,        // an SQLite file with nothing in it: nothing of the player's to keep
-    Invalid,      // not a store of ours: move it aside
-    Unavailable,  // cannot be read now (locked, I/O error, permissions): leave it alone
-};
-
-Verdict fromSqlite(int rc) {
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-    case SQLITE_ERROR:  // our queries are fixed, so an error comes from the file's contents
-    case SQLITE_RANGE:
-    case SQLITE_MISMATCH:
-    case SQLITE_CONSTRAINT:
-        return Verdict::Invalid;
-    default:
-        return Verdict::Unavailable;
-    }
-}
-
-// The checks that need no SQLite: what is at the path, and its first bytes.
-Verdict inspectFile(const std::string& path, std::string& reason) {
-    std::error_code ec;
-    auto st = fs::status(path, ec);
-    if (ec) {
-        reason = ec.message();
-        return Verdict::Unavailable;
-    }
-    if (!fs::is_regular_file(st)) {
-        reason = "not a regular file";
-        return Verdict::Invalid;
-    }
-    // Checked by hand first, so that SQLite never rebuilds the -shm of a file
-    // that is not a database at all. An empty file is a database with no pages.
-    if (fs::file_size(path, ec) > 0) {
-        char header[16] = {};
-        std::ifstream in(path, std::ios::binary);
-        in.read(header, sizeof header);
-        if (!in || std::memcmp(header, "SQLite format 3", 16) != 0) {
-            reason = in ? "not an SQLite database" : "too short for an SQLite database";
-            return Verdict::Invalid;
-        }
-    }
-    return Verdict::Valid;
-}
-
-Verdict inspectDb(sqlite3* db, std::string& reason) {
-    int rc;
-    int64_t objects = 0, appId = 0, version = 0;
-    // The first query reads the header: that is where a file of garbage fails.
-    if ((rc = queryInt(db, "SELECT count(*) FROM sqlite_master", objects, reason)) != SQLITE_OK ||
-        (rc = queryInt(db, "PRAGMA application_id", appId, reason)) != SQLITE_OK ||
-        (rc = queryInt(db, "PRAGMA user_version", version, reason)) != SQLITE_OK)
-        return fromSqlite(rc);
-    if (objects == 0 && (appId == 0 || appId == kApplicationId)) return Verdict::Blank;
-    if (appId != kApplicationId) {
-        reason = "not a carsim preference store";
-        return Verdict::Invalid;
-    }
-    if (version != kFormatVersion) {
-        reason = "store format " + std::to_string(version) + ", expected " + std::to_string(kFormatVersion);
-        return Verdict::Invalid;
-    }
-
-    std::vector<std::string> check;
-    if ((rc = queryColumn(db, "PRAGMA quick_check", check, reason)) != SQLITE_OK) return fromSqlite(rc);
-    if (check.size() != 1 || check.front() != "ok") {
-        reason = "damaged: " + (check.empty() ? std::string("integrity check gave nothing") : check.front());
-        return Verdict::Invalid;
-    }
-
-    std::vector<std::string> columns;
-    if ((rc = queryColumn(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", columns, reason)) !=
-        SQLITE_OK)
-        return fromSqlite(rc);
-    if (columns != std::vector<std::string>{"key", "value"}) {
-        reason = "unexpected table layout";
-        return Verdict::Invalid;
-    }
-    return Verdict::Valid;
-}
-
-// Looks at an existing file through a read-only connection, so that nothing is
-// written into a file that may turn out to be set aside (closing a writable
-// connection would checkpoint its WAL into it).
-Verdict inspect(const std::string& path, std::string& reason) {
-    if (Verdict v = inspectFile(path, reason); v != Verdict::Valid) return v;
-    Db db;
-    int rc = openDb(db, path, SQLITE_OPEN_READONLY, reason);
-    if (rc != SQLITE_OK) return fromSqlite(rc);
-    return inspectDb(db.h, reason);
-}
-
-// "file:" URI of a path, for opening with URI parameters.
-std::string fileUri(const std::string& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
-
-// Reads every entry into the cache. False with `err` set when the table cannot be read.
-bool loadRows(sqlite3* db, FlatMap& cache, size_t& ignored, std::string& err) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            std::string_view key(reinterpret_cast<const char*>(sqlite3_column_blob(st, 0)),
-                                 static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-            switch (sqlite3_column_type(st, 1)) {
-            case SQLITE_INTEGER: {
-                sqlite3_int64 v = sqlite3_column_int64(st, 1);
-                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-                    ++ignored;
-                    break;
-                }
-                Value& slot = cache.upsert(key);
-                slot.i = static_cast<int32_t>(v);
-                break;
-            }
-            case SQLITE_TEXT: {
-                Value& slot = cache.upsert(key);
-                slot.isString = true;
-                slot.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                              static_cast<size_t>(sqlite3_column_bytes(st, 1)));
-                break;
-            }
-            default: ++ignored;
-            }
-        }
-        if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    if (rc != SQLITE_OK) {
-        err = sqlite3_errmsg(db);
-        cache.clear();
-    }
-    sqlite3_finalize(st);
-    return rc == SQLITE_OK;
-}
+constexpr size_t kMaxBytes = 1'000'000'000;  // SQLite's own limit on one text
 
 std::string ignoredLine(size_t ignored, const std::string& path) {
-    return "prefs: ignored " + std::to_string(ignored) + " entries of \"" + path +
-           "\" that hold neither a 32-bit integer nor a text";
+    return "prefs: ignored " + std::to_string(ignored) + " entries of " + inQuotes(path) +
+           " that hold neither a 32-bit integer nor a text";
+}
+
+std::string framesText(uint64_t first, uint64_t last) {
+    return first == last ? "frame " + std::to_string(first)
+                         : "frames " + std::to_string(first) + " to " + std::to_string(last);
 }
 
 }  // namespace
 
+std::string PrefSaveResult::message() const {
+    if (saved) return {};
+    std::string what = "changes to " + std::to_string(unsavedKeys) + (unsavedKeys == 1 ? " key" : " keys") +
+                       " from frame " + std::to_string(firstFrame) + " on";
+    if (inMemoryOnly) return what + " were kept in memory only: " + reason;
+    return what + " are not in " + inQuotes(path) + " (" + reason + ")";
+}
+
 // ---- The store ------------------------------------------------------------
 
 struct PrefStore::Impl {
-    std::string path;  // "" while in memory only
+    std::string path;     // the file written to; "" while in memory
+    std::string problem;  // why the path given is not written to
+    PrefSource source = PrefSource::Memory;
     LogFn log;
     std::function<void(const PrefChange&)> observer;
+    std::function<void(const PrefLoss&)> lossObserver;
     FlatMap cache;
-    Db db;
-    sqlite3_stmt* put = nullptr;
-    sqlite3_stmt* del = nullptr;
 
-    ~Impl() { detach(); }
+    // Writes of the open frame, handed to the writer at its end.
+    std::vector<PrefChange> pending;
+    uint64_t openFrame = 1;
+    std::unique_ptr<PrefWriter> writer;
+    bool lastWaitFailed = false;  // and nothing written since: the loss has been told
+
+    // Keys written while the store keeps them in memory although a file was named.
+    std::unordered_set<std::string> unsavedKeys;
+    uint64_t firstUnsavedFrame = 0;
+
+    ~Impl() { writer.reset(); }
 
     void say(const std::string& line) const {
         if (log) log(line);
     }
 
-    void detach() {
-        sqlite3_finalize(put);
-        sqlite3_finalize(del);
-        put = del = nullptr;
-        db.close();
-    }
+    bool keepsInMemoryOnly() const { return source == PrefSource::ReadOnly || source == PrefSource::Unusable; }
 
-    void toMemory(const std::string& line) {
-        detach();
+    // The path cannot be used at all; `why` names it and the cause.
+    void unusable(const std::string& why) {
+        cache.clear();
         path.clear();
-        say(line + "; this run keeps its progress in memory only");
+        source = PrefSource::Unusable;
+        problem = why;
     }
 
-    void attach(const std::string& target);
-    bool moveAside(const std::string& target, const std::string& reason);
-    bool moveOrphanSidecars(const std::string& target);
-    bool createFresh(const std::string& target);
-    bool connect(const std::string& target);
-    void load();
-    void loadReadOnly(const std::string& target, const std::string& reason);
-    void persist(sqlite3_stmt* st, std::string_view key, const Value* v);
+    void attach(const std::string& given, PrefAccess access);
+    void attachForPlay(const std::string& target, const Look& found);
+    void openWritable(const std::string& target);
+    bool loadReadOnly(const std::string& target);
+    void record(PrefChange change);
+    void deliverNews();
+    void reportLoss(PrefLoss loss);
 };
 
-void PrefStore::Impl::attach(const std::string& target) {
-    std::error_code ec;
-    auto st = fs::symlink_status(target, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
-        toMemory("prefs: cannot reach " + inQuotes(target) + " (" + ec.message() + ")");
+void PrefStore::Impl::attach(const std::string& given, PrefAccess access) {
+    std::string target, err;
+    if (!followLinks(given, target, err)) {
+        unusable("cannot follow the link " + inQuotes(given) + " (" + err + ")");
         return;
     }
+    const Look found = look(target);
+    const std::string named = target == given ? inQuotes(given) : inQuotes(given) + " (" + inQuotes(target) + ")";
+    switch (found.found) {
+    case Found::Foreign:
+        unusable(named + " is " + found.detail + ", not a preference store; left it as it is");
+        return;
+    case Found::Unreadable:
+        unusable("cannot read " + named + " (" + found.detail + ")");
+        return;
+    default: break;
+    }
+    if (access == PrefAccess::Play) {
+        attachForPlay(target, found);
+        return;
+    }
+    switch (found.found) {
+    case Found::Missing:
+    case Found::Empty:
+        source = PrefSource::Absent;
+        problem = "no store at " + named + " yet";
+        return;
+    case Found::Damaged:
+        unusable(named + " is a damaged preference store (" + found.detail + "); the game will move it aside");
+        return;
+    default:
+        if (!loadReadOnly(target)) return;
+        source = PrefSource::ReadOnly;
+        problem.clear();  // read as asked
+    }
+}
 
-    if (fs::exists(st)) {
-        bool hadSidecar[std::size(kSidecars)];
-        for (size_t i = 0; i < std::size(kSidecars); ++i) hadSidecar[i] = exists(target + kSidecars[i]);
-        std::string reason;
-        switch (inspect(target, reason)) {
-        case Verdict::Valid: break;
-        case Verdict::Blank:
-            // Its sidecars were part of what was inspected, so they hold nothing either.
-            for (const char* sc : kSidecars) fs::remove(target + sc, ec);
-            if (!createFresh(target)) return;
-            break;
-        case Verdict::Invalid:
-            // The look inside may have created an empty WAL and an index; only
-            // what was there before belongs to the file being set aside.
-            for (size_t i = 0; i < std::size(kSidecars); ++i)
-                if (!hadSidecar[i]) fs::remove(target + kSidecars[i], ec);
-            if (!moveAside(target, reason) || !createFresh(target)) return;
-            break;
-        case Verdict::Unavailable:
-            loadReadOnly(target, reason);
+void PrefStore::Impl::attachForPlay(const std::string& target, const Look& found) {
+    std::string err;
+    std::vector<std::string> moved;
+    auto movedText = [&] {
+        std::string s;
+        for (const auto& m : moved) s += (s.empty() ? "" : ", ") + inQuotes(m);
+        return s;
+    };
+    switch (found.found) {
+    case Found::Missing: {
+        fs::path dir = fs::path(target).parent_path();
+        std::error_code ec;
+        if (!dir.empty()) fs::create_directories(dir, ec);
+        if (ec) {
+            unusable("cannot create the directory " + inQuotes(dir.string()) + " (" + ec.message() + ")");
             return;
         }
-    } else {
-        fs::path dir = fs::path(target).parent_path();
-        if (!dir.empty()) {
-            fs::create_directories(dir, ec);
-            if (ec) {
-                toMemory("prefs: cannot create the directory " + inQuotes(dir.string()) + " (" + ec.message() + ")");
+        // A log without its store still holds somebody's writes: keep it, but
+        // never let it be replayed into a new store.
+        if (journalHoldsData(target)) {
+            if (!moveAside(target, false, moved, err)) {
+                unusable("the journal files of the missing store " + inQuotes(target) + " " + err);
                 return;
             }
+            say("prefs: " + inQuotes(target) + " is missing but its journal holds writes; moved it to " +
+                movedText() + " and started a fresh store");
         }
-        if (!moveOrphanSidecars(target) || !createFresh(target)) return;
+        break;
     }
-    if (connect(target)) load();
-}
-
-bool PrefStore::Impl::moveAside(const std::string& target, const std::string& reason) {
-    const std::string aside = asideName(target);
-    std::error_code ec;
-    // Sidecars first: a stale WAL left at the path would be replayed into the fresh store.
-    for (const char* sc : kSidecars) {
-        if (!exists(target + sc)) continue;
-        fs::rename(target + sc, aside + sc, ec);
-        if (ec) break;
-    }
-    if (!ec) fs::rename(target, aside, ec);
-    if (ec) {
-        toMemory("prefs: " + inQuotes(target) + " is not a valid preference store (" + reason +
-                 ") and could not be moved aside to " + inQuotes(aside) + " (" + ec.message() + ")");
-        return false;
-    }
-    syncDirOf(target);
-    say("prefs: " + inQuotes(target) + " is not a valid preference store (" + reason + "); moved it to " +
-        inQuotes(aside) + " and started a fresh store");
-    return true;
-}
-
-// A WAL without its database still is somebody's data: keep it, but never let
-// it be replayed into a new store.
-bool PrefStore::Impl::moveOrphanSidecars(const std::string& target) {
-    bool any = false;
-    for (const char* sc : kSidecars) any = any || exists(target + sc);
-    if (!any) return true;
-    const std::string aside = asideName(target);
-    std::error_code ec;
-    for (const char* sc : kSidecars) {
-        if (!exists(target + sc)) continue;
-        fs::rename(target + sc, aside + sc, ec);
-        if (ec) {
-            toMemory("prefs: " + inQuotes(target + sc) + " has no store beside it and could not be moved aside (" +
-                     ec.message() + ")");
-            return false;
-        }
-    }
-    syncDirOf(target);
-    say("prefs: " + inQuotes(target) + " was missing but its journal files were not; moved them to " +
-        inQuotes(aside) + "-* and started a fresh store");
-    return true;
-}
-
-// Builds the empty store beside the path and renames it into place, so the path
-// only ever holds nothing or a complete store, even if the process dies here.
-bool PrefStore::Impl::createFresh(const std::string& target) {
-    const std::string tmp = target + ".new";
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    for (const char* sc : kSidecars) fs::remove(tmp + sc, ec);
-
-    std::string err;
-    bool ok = [&] {
-        Db db;
-        if (openDb(db, tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, err) != SQLITE_OK) return false;
-        std::vector<std::string> mode;
-        if (queryColumn(db.h, "PRAGMA journal_mode=WAL", mode, err) != SQLITE_OK) return false;
-        if (mode.empty() || mode.front() != "wal") {
-            err = "the file system does not support a write-ahead log";
-            return false;
-        }
-        const std::string init = "PRAGMA synchronous=FULL; BEGIN; " + std::string(kCreateSchema) +
-                                 "; PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                 "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; COMMIT";
-        if (exec(db.h, init.c_str(), err) != SQLITE_OK) return false;
-        // Closing checkpoints the WAL into the file and fsyncs it.
-        if (int rc = db.close(); rc != SQLITE_OK) {
-            err = sqlite3_errstr(rc);
-            return false;
-        }
-        fs::rename(tmp, target, ec);
-        if (ec) {
-            err = ec.message();
-            return false;
-        }
-        return true;
-    }();
-    if (!ok) {
-        fs::remove(tmp, ec);
-        for (const char* sc : kSidecars) fs::remove(tmp + sc, ec);
-        toMemory("prefs: cannot create a store at " + inQuotes(target) + " (" + err + ")");
-        return false;
-    }
-    syncDirOf(target);
-    return true;
-}
-
-bool PrefStore::Impl::connect(const std::string& target) {
-    std::string err;
-    if (openDb(db, target, SQLITE_OPEN_READWRITE, err) != SQLITE_OK) {
-        toMemory("prefs: cannot open " + inQuotes(target) + " (" + err + ")");
-        return false;
-    }
-    path = target;
-    return true;
-}
-
-void PrefStore::Impl::load() {
-    const std::string target = path;
-    std::string err;
-    size_t ignored = 0;
-    if (!loadRows(db.h, cache, ignored, err)) {
-        toMemory("prefs: cannot read " + inQuotes(target) + " (" + err + ")");
-        return;
-    }
-    if (ignored > 0) say(ignoredLine(ignored, target));
-
-    std::vector<std::string> mode;
-    if (sqlite3_db_readonly(db.h, "main") == 1) {
-        err = "the file is read-only";
-    } else if (queryColumn(db.h, "PRAGMA journal_mode=WAL", mode, err) == SQLITE_OK &&
-               exec(db.h, "PRAGMA synchronous=FULL", err) == SQLITE_OK &&
-               sqlite3_prepare_v2(db.h, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &put,
-                                  nullptr) == SQLITE_OK &&
-               sqlite3_prepare_v2(db.h, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK) {
-        if (!mode.empty() && mode.front() == "wal") {
-            sqlite3_busy_timeout(db.h, kWriteBusyTimeoutMs);
+    case Found::Damaged:
+        if (!moveAside(target, true, moved, err)) {
+            unusable(inQuotes(target) + " is a damaged preference store (" + found.detail + ") and " + err);
             return;
         }
-        err = "the file system does not support a write-ahead log";
-    } else if (err.empty()) {
-        err = db.error();
+        say("prefs: " + inQuotes(target) + " is a damaged preference store (" + found.detail + "); moved it to " +
+            movedText() + " and started a fresh store");
+        break;
+    default: break;
     }
-    // The player's progress is loaded; only this run's changes will not be kept.
-    detach();
-    path.clear();
-    say("prefs: cannot write to " + inQuotes(target) + " (" + err + "); this run's changes are kept in memory only");
+    if (found.found != Found::Store && !createFresh(target, err)) {
+        unusable("cannot create a store at " + inQuotes(target) + " (" + err + ")");
+        return;
+    }
+    openWritable(target);
 }
 
-// A store in a directory we may not write to cannot even be read the normal
-// way (SQLite needs to create its -shm). With no WAL beside it the file alone
-// is the whole store, and can be read as an immutable file: the player sees
-// their progress, and this run's changes live in memory.
-void PrefStore::Impl::loadReadOnly(const std::string& target, const std::string& reason) {
-    std::error_code ec;
-    auto walSize = fs::file_size(target + "-wal", ec);
-    bool walHoldsData = !ec && walSize > 0;
-    // Anywhere else the failure is something else (a lock, an I/O error), and
-    // another process may be changing the file under an immutable reader.
-    fs::path dir = fs::path(target).parent_path();
-    bool dirWritable = ::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0;
+void PrefStore::Impl::openWritable(const std::string& target) {
     std::string err;
+    // A file we may not write is read as it is: SQLite would otherwise leave
+    // its journal files behind, as read-only as the store.
+    if (!canWrite(target, err)) {
+        if (loadReadOnly(target)) problem = "cannot write to " + inQuotes(target) + " (" + err + ")";
+        return;
+    }
+    const Sidecars before = Sidecars::at(target);
+    Db db;
     size_t ignored = 0;
-    Db ro;
-    if (walHoldsData || dirWritable ||
-        openDb(ro, fileUri(target) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, err) !=
-                            SQLITE_OK ||
-        inspectDb(ro.h, err) != Verdict::Valid || !loadRows(ro.h, cache, ignored, err)) {
+    std::vector<std::string> mode;
+    // A small log that is checkpointed often is soon written over in place
+    // instead of growing: syncing a file that does not grow costs half as much.
+    bool ok = openDb(db, target, SQLITE_OPEN_READWRITE, err) == SQLITE_OK &&
+              loadRows(db.h, cache, ignored, err) &&
+              queryColumn(db.h, "PRAGMA journal_mode=WAL", mode, err) == SQLITE_OK &&
+              exec(db.h, "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=256", err) == SQLITE_OK;
+    if (ok && sqlite3_db_readonly(db.h, "main") == 1) {
+        ok = false;
+        err = "the file is read-only";
+    } else if (ok && (mode.empty() || mode.front() != "wal")) {
+        ok = false;
+        err = "the file system does not support a write-ahead log";
+    }
+    if (!ok) {
+        // No room for the shared-memory index, a directory we may not write
+        // to, ...: read the file alone, and undo what the attempt created.
+        db.close();
+        Sidecars::removeAdded(target, before);
         cache.clear();
-        toMemory("prefs: cannot read " + inQuotes(target) + " (" + reason + ")");
+        if (loadReadOnly(target)) problem = "cannot write to " + inQuotes(target) + " (" + err + ")";
         return;
     }
     if (ignored > 0) say(ignoredLine(ignored, target));
-    detach();
-    path.clear();
-    say("prefs: cannot write to " + inQuotes(target) + " (" + reason +
-        "); loaded it as it is, and this run's changes are kept in memory only");
+    path = target;
+    source = PrefSource::File;
+    writer = std::make_unique<PrefWriter>(std::exchange(db.h, nullptr));
 }
 
-void PrefStore::Impl::persist(sqlite3_stmt* st, std::string_view key, const Value* v) {
-    if (!st) return;
-    constexpr size_t kMaxBytes = 1'000'000'000;  // SQLite's own limit on one text
-    if (key.size() > kMaxBytes || (v && v->s.size() > kMaxBytes)) {
-        say("prefs: could not store an entry of " + std::to_string(key.size() + (v ? v->s.size() : 0)) +
-            " bytes (too long); the change holds for this run only");
-        return;
+// The player's progress is shown even when this run's changes cannot be kept.
+bool PrefStore::Impl::loadReadOnly(const std::string& target) {
+    Reader reader(target);
+    std::string err;
+    size_t ignored = 0;
+    if (reader.open(err) != SQLITE_OK || !loadRows(reader.db(), cache, ignored, err)) {
+        unusable("cannot read " + inQuotes(target) + " (" + err + ")");
+        return false;
     }
-    sqlite3_bind_text(st, 1, textPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (v) {
-        if (v->isString)
-            sqlite3_bind_text(st, 2, textPtr(v->s), static_cast<int>(v->s.size()), SQLITE_STATIC);
-        else
-            sqlite3_bind_int(st, 2, v->i);
+    if (ignored > 0) say(ignoredLine(ignored, target));
+    source = PrefSource::ReadOnly;
+    return true;
+}
+
+void PrefStore::Impl::record(PrefChange change) {
+    change.frame = openFrame;
+    lastWaitFailed = false;
+    if (writer) {
+        if (change.key.size() > kMaxBytes || change.stringValue.size() > kMaxBytes) {
+            say("prefs: could not store an entry of " + std::to_string(change.key.size() + change.stringValue.size()) +
+                " bytes (too long); the change holds for this run only");
+            change.unsaved = true;
+        } else {
+            pending.push_back(std::move(change));
+            if (observer) observer(PrefChange(pending.back()));  // a copy: the observer may write too
+            return;
+        }
+    } else if (keepsInMemoryOnly()) {
+        change.unsaved = true;
+        if (unsavedKeys.empty()) firstUnsavedFrame = change.frame;
+        unsavedKeys.insert(change.key);
     }
-    // Autocommit: the step is a whole transaction, fsynced before it returns.
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
-        say(std::string("prefs: could not ") + (v ? "store " : "delete ") + inQuotes(std::string(key)) + " in " +
-            inQuotes(path) + " (" + db.error() + "); the change holds for this run only");
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);  // the bound buffers are the caller's
+    if (observer) observer(change);
+}
+
+void PrefStore::Impl::reportLoss(PrefLoss loss) {
+    if (lossObserver && !loss.changes.empty()) lossObserver(loss);
+}
+
+void PrefStore::Impl::deliverNews() {
+    if (!writer || !writer->hasNews()) return;
+    WriterNews news = writer->takeNews();
+    for (PrefLoss& loss : news.losses) {
+        say("prefs: could not save " + framesText(loss.firstFrame, loss.lastFrame) + " to " + inQuotes(path) + " (" +
+            loss.reason + "); the writes wait in memory and will be tried again");
+        reportLoss(std::move(loss));
+    }
+    for (const auto& [first, last] : news.recovered)
+        say("prefs: " + framesText(first, last) + " saved to " + inQuotes(path) + " after all");
 }
 
 PrefStore::PrefStore() : impl_(std::make_unique<Impl>()) {}
-PrefStore::~PrefStore() = default;
 
-std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, LogFn log) {
+PrefStore::~PrefStore() {
+    Impl& s = *impl_;
+    if (!s.writer || s.lastWaitFailed) return;
+    // Only the log hears of what happens now: whatever observes the store may be gone.
+    s.observer = nullptr;
+    s.lossObserver = nullptr;
+    PrefSaveResult r = waitDurable(kQuitWait);
+    if (!r.saved) s.say("prefs: " + r.message() + "; they are lost");
+}
+
+std::unique_ptr<PrefStore> PrefStore::open(const std::string& path, LogFn log, PrefAccess access) {
     std::unique_ptr<PrefStore> store(new PrefStore());
-    store->impl_->log = std::move(log);
+    Impl& s = *store->impl_;
+    s.log = std::move(log);
     if (path == ":memory:") return store;
     if (path.empty()) {
-        store->impl_->say("prefs: no store path given; this run keeps its progress in memory only");
-        return store;
+        s.unusable("no store path given");
+    } else {
+        s.attach(path, access);
     }
-    store->impl_->attach(path);
+    if (access == PrefAccess::Play && !s.problem.empty()) {
+        s.say("prefs: " + s.problem + (s.source == PrefSource::ReadOnly
+                                            ? "; loaded it as it is, and this run's changes are kept in memory only"
+                                            : "; this run keeps its progress in memory only"));
+    }
     return store;
 }
 
@@ -715,31 +319,74 @@ std::string PrefStore::GetString(std::string_view key) const {
 bool PrefStore::HasKey(std::string_view key) const { return impl_->cache.find(key) != nullptr; }
 
 void PrefStore::SetInt(std::string_view key, int32_t v) {
-    Value& slot = impl_->cache.upsert(key);
+    Impl& s = *impl_;
+    Value& slot = s.cache.upsert(key);
     slot.isString = false;
     slot.i = v;
     slot.s.clear();
-    impl_->persist(impl_->put, key, &slot);
-    if (impl_->observer) impl_->observer(PrefChange{PrefChange::SetInt, std::string(key), v, {}});
+    if (s.writer || s.observer || s.keepsInMemoryOnly()) s.record(PrefChange{PrefChange::SetInt, std::string(key), v, {}});
 }
 
 void PrefStore::SetString(std::string_view key, std::string_view v) {
-    Value& slot = impl_->cache.upsert(key);
+    Impl& s = *impl_;
+    Value& slot = s.cache.upsert(key);
     slot.isString = true;
     slot.i = 0;
     slot.s.assign(v.data(), v.size());
-    impl_->persist(impl_->put, key, &slot);
-    if (impl_->observer) impl_->observer(PrefChange{PrefChange::SetString, std::string(key), 0, slot.s});
+    if (s.writer || s.observer || s.keepsInMemoryOnly())
+        s.record(PrefChange{PrefChange::SetString, std::string(key), 0, std::string(v)});
 }
 
 void PrefStore::DeleteKey(std::string_view key) {
-    impl_->cache.erase(key);
-    impl_->persist(impl_->del, key, nullptr);
-    if (impl_->observer) impl_->observer(PrefChange{PrefChange::Delete, std::string(key), 0, {}});
+    Impl& s = *impl_;
+    s.cache.erase(key);
+    if (s.writer || s.observer || s.keepsInMemoryOnly()) s.record(PrefChange{PrefChange::Delete, std::string(key), 0, {}});
 }
+
+void PrefStore::commitFrame(uint64_t frame) {
+    Impl& s = *impl_;
+    if (s.writer && !s.pending.empty()) {
+        for (PrefChange& c : s.pending) c.frame = frame;
+        s.writer->submit(PrefBatch{frame, frame, std::exchange(s.pending, {})});
+    }
+    s.openFrame = frame + 1;
+    s.deliverNews();
+}
+
+PrefSaveResult PrefStore::waitDurable(std::chrono::milliseconds timeout) {
+    Impl& s = *impl_;
+    if (!s.pending.empty()) commitFrame(s.openFrame);
+    PrefSaveResult r;
+    if (s.writer) {
+        WriterBacklog left;
+        bool idle = s.writer->waitIdle(PrefWriter::Clock::now() + timeout, left);
+        s.deliverNews();
+        s.lastWaitFailed = !idle;
+        if (idle) return r;
+        r.saved = false;
+        r.unsavedKeys = left.keys;
+        r.firstFrame = left.firstFrame;
+        r.path = s.path;
+        r.reason = left.reason;
+        s.reportLoss(PrefLoss{left.firstFrame, s.openFrame - 1, std::move(left.unreported), left.reason});
+    } else if (!s.unsavedKeys.empty()) {
+        r.saved = false;
+        r.unsavedKeys = s.unsavedKeys.size();
+        r.firstFrame = s.firstUnsavedFrame;
+        r.inMemoryOnly = true;
+        r.reason = s.problem;
+    }
+    return r;
+}
+
+uint64_t PrefStore::durableFrame() const { return impl_->writer ? impl_->writer->durableFrame() : 0; }
 
 void PrefStore::setObserver(std::function<void(const PrefChange&)> observer) {
     impl_->observer = std::move(observer);
+}
+
+void PrefStore::setLossObserver(std::function<void(const PrefLoss&)> observer) {
+    impl_->lossObserver = std::move(observer);
 }
 
 std::vector<PrefEntry> PrefStore::dump() const {
@@ -753,5 +400,7 @@ std::vector<PrefEntry> PrefStore::dump() const {
 }
 
 const std::string& PrefStore::filePath() const { return impl_->path; }
+PrefSource PrefStore::source() const { return impl_->source; }
+const std::string& PrefStore::problem() const { return impl_->problem; }
 
 }  // namespace engine

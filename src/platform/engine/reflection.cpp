@@ -254,10 +254,11 @@ void FieldTraits<DataScalar>::write(const DataScalar& v, DataWriter& out) {
     }
 }
 
-void readStruct(const StructInfo& info, void* owner, DataView j, ReadContext& ctx) {
+void readStruct(const StructInfo& info, void* owner, DataView j, ReadContext& ctx, std::string_view ownKey) {
     if (!j.isObject()) return ctx.error("expected an object with the fields of " + info.name);
     std::vector<bool> seen(info.fields.size());
     for (auto [key, value] : j.members()) {
+        if (!ownKey.empty() && key == ownKey) continue;
         const FieldInfo* f = info.field(key);
         if (!f) {
             ctx.error("unknown field '" + shownText(key) + "' of " + info.name);

@@ -347,7 +347,8 @@ const StructInfo& structInfo(const char* name) {
     return info;
 }
 
-void readStruct(const StructInfo& info, void* owner, DataView j, ReadContext& ctx);
+// `ownKey`, when given, is a member the caller reads itself (a data asset's "type").
+void readStruct(const StructInfo& info, void* owner, DataView j, ReadContext& ctx, std::string_view ownKey = {});
 void writeStruct(const StructInfo& info, const void* owner, DataWriter& out);
 
 template <class S>

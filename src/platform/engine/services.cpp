@@ -38,6 +38,11 @@ void ServiceRegistry::beginFrame() {
         if (Service* s = hooks_[i]) s->beginFrame();
 }
 
+void ServiceRegistry::endFrame() {
+    for (size_t i = 0; i < hooks_.size(); ++i)
+        if (Service* s = hooks_[i]) s->endFrame();
+}
+
 void ServiceRegistry::clear() {
     hooks_.clear();
     while (!slots_.empty()) slots_.pop_back();

@@ -35,12 +35,14 @@ namespace engine {
 class Engine;
 
 // Optional base of a backend that needs to act at the start of each frame
-// (deliver queued events, refresh what it shows). Called once per frame in
-// the order the backends were installed, however many interfaces one serves.
+// (deliver queued events, refresh what it shows) or once the frame is over
+// (a watchdog timing the frame). Called once per frame in the order the
+// backends were installed, however many interfaces one serves.
 class Service {
 public:
     virtual ~Service() = default;
     virtual void beginFrame() {}
+    virtual void endFrame() {}
 };
 
 // Specialise with `static std::shared_ptr<I> create(Engine&)`.
@@ -81,6 +83,7 @@ public:
     }
 
     void beginFrame();
+    void endFrame();
     // Releases every backend, the newest first: a backend may use older ones
     // until it goes.
     void clear();

@@ -8,6 +8,7 @@ std::string_view kindName(TimelineEvent::Kind k) {
     case TimelineEvent::Kind::Log: return "log";
     case TimelineEvent::Kind::Ad: return "ad";
     case TimelineEvent::Kind::Pref: return "pref";
+    case TimelineEvent::Kind::Unsaved: return "unsaved";
     case TimelineEvent::Kind::Panel: return "panel";
     case TimelineEvent::Kind::Link: return "link";
     case TimelineEvent::Kind::Toast: return "toast";

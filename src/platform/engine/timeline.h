@@ -10,7 +10,12 @@
 namespace engine {
 
 struct TimelineEvent {
-    enum class Kind { Scene, Log, Ad, Pref, Panel, Link, Toast, Note };
+    enum class Kind {
+        Scene, Log, Ad,
+        Pref,     // a store write, as the game made it
+        Unsaved,  // a store write that did not reach the file
+        Panel, Link, Toast, Note
+    };
     Kind kind;
     uint64_t frame;
     double time;       // game time

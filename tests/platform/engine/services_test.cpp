@@ -163,4 +163,32 @@ TEST(ServiceRegistry, OneBackendForTwoInterfacesHearsEachFrameOnceAndAReplacedOn
     EXPECT_EQ(log, (std::vector<std::string>{"gone third", "gone second", "gone first"})) << "newest first";
 }
 
+// Counts the Update calls of all its kind, so a backend can see where in the frame it is called.
+class SvUpdates final : public engine::Behaviour {
+    CARSIM_COMPONENT(SvUpdates, engine::Behaviour)
+
+public:
+    static void declare(engine::Class<SvUpdates>&) {}
+    static inline int updates = 0;
+    void Update() override { ++updates; }
+};
+CARSIM_REGISTER(SvUpdates)
+
+struct FrameEdges final : engine::Service {
+    void beginFrame() override { seen.push_back("begin after " + std::to_string(SvUpdates::updates)); }
+    void endFrame() override { seen.push_back("end after " + std::to_string(SvUpdates::updates)); }
+    std::vector<std::string> seen;
+};
+
+TEST(Services, ABackendHearsEachFrameBeginBeforeAndEndAfterTheGameCode) {
+    engine::Engine e;
+    SvUpdates::updates = 0;
+    SceneBuilder b(e);
+    b.root(object<SvUpdates>("Counter"));
+    b.adopt();
+    auto& edges = e.provide<FrameEdges>(std::make_shared<FrameEdges>());
+    e.runFrames(2);
+    EXPECT_EQ(edges.seen, (std::vector<std::string>{"begin after 0", "end after 1", "begin after 1", "end after 2"}));
+}
+
 }  // namespace servicestest

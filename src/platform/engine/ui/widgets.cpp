@@ -101,8 +101,15 @@ void ButtonBinding::declare(StructBuilder<ButtonBinding>& s) {
         .field("arg", &ButtonBinding::arg);
 }
 
+void ColorBlock::declare(StructBuilder<ColorBlock>& s) {
+    s.field("normalColor", &ColorBlock::normalColor).field("disabledColor", &ColorBlock::disabledColor);
+}
+
 void Button::declare(Class<Button>& c) {
-    c.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("Click", &Button::Click);
+    c.field("interactable", &Button::interactable)
+        .field("colors", &Button::colors)
+        .field("onClick", &Button::onClick)
+        .op("Click", &Button::Click);
 }
 
 bool toOpArg(const OpInfo& op, const DataScalar& v, const Scene* scene, OpArg& out, std::string& why) {

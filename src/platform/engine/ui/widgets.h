@@ -77,6 +77,15 @@ private:
     float min_ = 0.0f, max_ = 1.0f, value_ = 0.0f;
 };
 
+// The tints a button gives its parts by state: what is drawn on it shows
+// the normal colour while it can be pressed, the disabled one while not.
+struct ColorBlock {
+    static constexpr const char* kStructName = "ColorBlock";
+    static void declare(StructBuilder<ColorBlock>& s);
+    Color normalColor = Color::white();
+    Color disabledColor{0.784f, 0.784f, 0.784f, 0.502f};
+};
+
 class Button final : public Behaviour {
     CARSIM_COMPONENT(Button, Behaviour)
 
@@ -86,6 +95,7 @@ public:
     Button(const Button&) = default;
 
     bool interactable = true;
+    ColorBlock colors;
     std::vector<ButtonBinding> onClick;
 
     // Runs the bound operations, in order, as a tap would. Ignored while the
