@@ -444,7 +444,9 @@ TEST_P(PedestrianHit, ScreamsWhenReachedFastAndFallsAsARagDoll) {
     const Vec3 through{where.x, 0, where.z + 40};
     ASSERT_TRUE(pilot->driveTo(through, c.speed, 0, 10, [&] { return voice->isPlaying() || !e.Find(c.pedestrian); }));
     EXPECT_EQ(voice->isPlaying(), c.screams);
-    if (c.screams) EXPECT_EQ(voice->transform().position(), where);
+    if (c.screams) {
+        EXPECT_EQ(voice->transform().position(), where);
+    }
     ASSERT_TRUE(pilot->driveTo(through, c.speed, 0, 10, [&] { return !e.Find(c.pedestrian); }));
     e.runFrames(1);
     EXPECT_EQ(e.Find(c.pedestrian), nullptr);

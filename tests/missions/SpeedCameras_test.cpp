@@ -219,7 +219,9 @@ TEST_P(PedestrianScream, ScreamsFrom20KmhUnlessAVoiceIsPlaying) {
     const int before = voice()->playCount();
     reach(c.x, c.kmh);
     EXPECT_EQ(voice()->playCount() - before, c.screams ? 1 : 0);
-    if (c.screams) EXPECT_EQ(voice()->transform().position(), (Vec3{c.x, 0, 20}));
+    if (c.screams) {
+        EXPECT_EQ(voice()->transform().position(), (Vec3{c.x, 0, 20}));
+    }
     const int speed = c.x == 0 ? find("Female")->GetComponent<FemalePadestrian>()->speed
                                : find("Male")->GetComponent<MalePadestrian>()->speed;
     EXPECT_EQ(speed, static_cast<int>(c.kmh));
