@@ -208,9 +208,16 @@ std::optional<int32_t> toInt32(std::string_view s) {
     return static_cast<int32_t>(*v);
 }
 
+// "a, b, c"; a class with a great many fields or operations gets the first
+// thousand characters' worth and a count, so a message stays readable.
 std::string joinNames(const std::vector<std::string>& names) {
+    constexpr size_t kListed = 1000;
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (out.size() + names[i].size() > kListed)
+            return out + fmt::format(" and {} more (carsim inspect lists them all)", names.size() - i);
+        out += (out.empty() ? "" : ", ") + names[i];
+    }
     return out;
 }
 

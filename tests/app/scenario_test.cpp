@@ -238,8 +238,11 @@ TEST(Parser, SkipsAByteOrderMark) {
 
 TEST(Parser, MessagesAreOneLineAndShowAtMostAboutTwoHundredCharactersOfAToken) {
     const std::string huge(10000, 'w');
+    // (The gameplay controller declares over a hundred fields, all listed
+    // after an unknown one up to a length.)
     for (const std::string& line : std::vector<std::string>{huge, "expect scene " + huge, "expect scene \"Gar\\nage\"",
-                                    "call ScenarioProbe." + huge, "key \"a\\tb\" down", "wait \"1\\n\""}) {
+                                    "call ScenarioProbe." + huge, "key \"a\\tb\" down", "wait \"1\\n\"",
+                                    "expect active Gameplay_Handler." + huge + " true"}) {
         std::vector<ParseError> errors;
         parseScenario(line + "\n", "s.txt", errors);
         ASSERT_EQ(errors.size(), 1u) << line.substr(0, 40);
@@ -247,6 +250,7 @@ TEST(Parser, MessagesAreOneLineAndShowAtMostAboutTwoHundredCharactersOfAToken) {
         EXPECT_EQ(shownError.find('\n'), std::string::npos) << shownError;
         EXPECT_EQ(shownError.find('\t'), std::string::npos) << shownError;
         EXPECT_EQ(shownError.find(std::string(201, 'w')), std::string::npos) << shownError.substr(0, 80);
+        EXPECT_LT(shownError.size(), 1500u) << shownError.substr(0, 80);
     }
     EXPECT_EQ(shown("a\nb\x01"), "a\\nb\\x01");
     std::string cut = shown(std::string(300, 'y'));
