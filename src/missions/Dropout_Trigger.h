@@ -26,7 +26,7 @@ public:
 private:
     // Game time; ends unplayed when the drop-off goes off first.
     engine::Routine DelayMusic();
-    bool paid_ = false;  // this showing of the drop-off has paid
+    engine::Fresh<bool> paid_;  // this showing of the drop-off has paid
 };
 
 }  // namespace carsim

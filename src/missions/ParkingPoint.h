@@ -26,7 +26,7 @@ public:
 
 private:
     void emptyBar();
-    bool occupied_ = false;  // the player's vehicle is in the bay
+    engine::Fresh<bool> occupied_;  // the player's vehicle is in the bay: a copy starts empty
 };
 
 }  // namespace carsim
