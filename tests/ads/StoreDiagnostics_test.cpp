@@ -189,17 +189,19 @@ TEST_F(Diagnostics, TheBannerButtonsShowTheBannerAndMoveItAtOnce) {
     screen->ShowBanner();
     e.runFor(1.0);
     EXPECT_EQ(banners(), std::vector<AdPosition>{AdPosition::Top});
+    // Plain functions rather than pointers to members: GCC 12's undefined-behaviour
+    // checks misread the object of a `->*` call in unoptimised code.
     struct Move {
-        void (carsim::test::*op)();
+        void (*op)(carsim::test&);
         AdPosition at;
     };
-    for (Move m : {Move{&carsim::test::SetBanner_BottomLeft, AdPosition::BottomLeft},
-                   Move{&carsim::test::SetBanner_TopRight, AdPosition::TopRight},
-                   Move{&carsim::test::SetBanner_BottomCenter, AdPosition::Bottom},
-                   Move{&carsim::test::SetBanner_TopLeft, AdPosition::TopLeft},
-                   Move{&carsim::test::SetBanner_BottomRight, AdPosition::BottomRight},
-                   Move{&carsim::test::SetBanner_TopCenter, AdPosition::Top}}) {
-        (screen->*m.op)();
+    for (Move m : {Move{[](carsim::test& t) { t.SetBanner_BottomLeft(); }, AdPosition::BottomLeft},
+                   Move{[](carsim::test& t) { t.SetBanner_TopRight(); }, AdPosition::TopRight},
+                   Move{[](carsim::test& t) { t.SetBanner_BottomCenter(); }, AdPosition::Bottom},
+                   Move{[](carsim::test& t) { t.SetBanner_TopLeft(); }, AdPosition::TopLeft},
+                   Move{[](carsim::test& t) { t.SetBanner_BottomRight(); }, AdPosition::BottomRight},
+                   Move{[](carsim::test& t) { t.SetBanner_TopCenter(); }, AdPosition::Top}}) {
+        m.op(*screen);
         EXPECT_EQ(banners(), std::vector<AdPosition>{m.at}) << carsim::adsdk::positionName(m.at);
     }
     auto notes = flowtest::adNotes(e, from);
