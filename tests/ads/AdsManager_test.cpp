@@ -198,13 +198,14 @@ TEST_F(AdsManagerTest, StandardAndCustomBannersAreRemovedIndependently) {
     EXPECT_EQ(customBanners(), 0u);
 }
 
-TEST_F(AdsManagerTest, CustomBannerIsAMediumRectangleTopLeftAndEarlierOnesStay) {
+TEST_F(AdsManagerTest, CustomBannerIsAMediumRectangleTopLeftAndANewOneReplacesIt) {
     start();
     ads->_ShowCustomBanner();
     e.runFor(1.0);
-    ads->_ShowCustomBanner();
+    ads->_ShowCustomBanner();  // the first leaves the screen at once, no orphan stays up
+    EXPECT_EQ(customBanners(), 0u);
     e.runFor(1.0);
-    ASSERT_EQ(customBanners(), 2u);
+    ASSERT_EQ(customBanners(), 1u);
     for (const auto* b : sim.visibleBanners()) {
         EXPECT_EQ(b->position, AdPosition::TopLeft);
         EXPECT_EQ(b->unitId, "custom-hf");
@@ -359,9 +360,9 @@ TEST_F(AdsManagerTest, AFailingBannerIsRequestedAgainUntilOneLoads) {
     s.fillRate = 0;
     start(s);
     ads->_ShowBannerAd();
-    e.runFor(2.0);
+    e.runFor(2.0);  // hf, mf and lf failed by 1.5 s; the next round waits 1 s
     EXPECT_TRUE(bannerPositions().empty());
-    EXPECT_GE(sim.count(Op::Load, AdFormat::Banner), 4u);
+    EXPECT_EQ(sim.count(Op::Load, AdFormat::Banner), 3u);
     s.fillRate = 1;
     sim.configure(s);
     e.runFor(1.1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -12,14 +13,22 @@ namespace {
 
 constexpr double kDueSlack = 1e-9;  // same tolerance as the routines' waits
 
-uint64_t splitmix(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+uint64_t splitmix(uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
+// Draw `k` of load `index`, in [0, 1). A function of the seed and the load
+// alone, so it does not matter which thread makes it or when.
+double draw(uint64_t seed, uint64_t index, uint64_t k) {
+    uint64_t h = splitmix(splitmix(seed) ^ splitmix(index * 4 + k));
+    return static_cast<double>(h >> 11) * 0x1.0p-53;
+}
+
 double nonNegative(double v) { return std::isfinite(v) && v > 0 ? v : 0.0; }
+double rate(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
 template <class F, class... A>
 void call(const F& f, A&&... a) {
@@ -34,13 +43,16 @@ SimulatedAdSdk::SimulatedAdSdk(engine::Engine& e) : engine_(e) {
     configure(s);
 }
 
+SimulatedAdSdk::~SimulatedAdSdk() = default;
+
 void SimulatedAdSdk::configure(const Settings& s) {
     settings_ = s;
-    settings_.fillRate = std::isfinite(s.fillRate) ? std::clamp(s.fillRate, 0.0, 1.0) : 0.0;
+    settings_.fillRate = rate(s.fillRate);
+    settings_.networkErrorRate = rate(s.networkErrorRate);
     settings_.latency = nonNegative(s.latency);
+    settings_.latencyJitter = nonNegative(s.latencyJitter);
     settings_.fullScreenSeconds = nonNegative(s.fullScreenSeconds);
     settings_.videoLatency = nonNegative(s.videoLatency);
-    rng_ = settings_.seed;
 }
 
 void SimulatedAdSdk::setUnitOutcome(const std::string& unitId, Outcome o) {
@@ -49,14 +61,6 @@ void SimulatedAdSdk::setUnitOutcome(const std::string& unitId, Outcome o) {
 }
 
 double SimulatedAdSdk::now() const { return engine_.time().unscaledTime(); }
-
-bool SimulatedAdSdk::drawFill(const std::string& unitId) {
-    // Drawn whatever the outcome, so that pinning one unit does not shift
-    // the draws of the others.
-    double u = static_cast<double>(splitmix(rng_) >> 11) * 0x1.0p-53;
-    if (auto it = outcomes_.find(unitId); it != outcomes_.end()) return it->second == Outcome::Fill;
-    return u < settings_.fillRate;
-}
 
 SimulatedAdSdk::Ad* SimulatedAdSdk::live(AdId id) {
     auto it = ads_.find(id);
@@ -69,6 +73,8 @@ const SimulatedAdSdk::Ad* SimulatedAdSdk::ad(AdId id) const {
 }
 
 void SimulatedAdSdk::record(Op op, const Ad* a, std::string unitId) {
+    ++counts_[{static_cast<int>(op), static_cast<int>(a ? a->format : AdFormat::Banner)}];
+    if (!recording_) return;
     Request r;
     r.frame = engine_.time().frameCount();
     r.realTime = now();
@@ -82,8 +88,7 @@ void SimulatedAdSdk::record(Op op, const Ad* a, std::string unitId) {
     } else {
         r.unitId = std::move(unitId);
     }
-    ++counts_[{static_cast<int>(op), static_cast<int>(r.format)}];
-    if (recording_) requests_.push_back(std::move(r));
+    requests_.push_back(std::move(r));
 }
 
 size_t SimulatedAdSdk::count(Op op) const {
@@ -128,6 +133,11 @@ const SimulatedAdSdk::Ad* SimulatedAdSdk::fullScreen() const {
     if (!fullScreen_) return nullptr;
     auto it = ads_.find(fullScreen_);
     return it == ads_.end() ? nullptr : &it->second;
+}
+
+bool SimulatedAdSdk::placementLoaded(const std::string& placementId) const {
+    auto it = placements_.find(placementId);
+    return it != placements_.end() && it->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -175,43 +185,42 @@ void SimulatedAdSdk::load(AdId id) {
     record(Op::Load, a);
     if (!a || a->load == LoadState::Loading) return;  // the load in flight answers this one too
     uint32_t token = ++a->loadToken;
-    if (a->shown) {
-        // Full-screen ad objects serve once.
-        a->load = LoadState::Loading;
-        post(now() + settings_.latency, [this, id, token] { finishLoad(id, token, false); });
-        return;
-    }
-    bool filled = drawFill(a->unitId);
-    double delay = settings_.latency;
-    auto& force = forceNext_[static_cast<size_t>(a->format)];
-    if (force) {
-        force = false;
-        filled = true;
-        delay = 0;
-    }
     a->load = LoadState::Loading;
-    post(now() + delay, [this, id, token, filled] { finishLoad(id, token, filled); });
+    auto& force = forceNext_[static_cast<size_t>(a->format)];
+    bool instant = force && !a->shown;
+    if (instant) force = false;
+    submit(a->unitId, instant,
+           [this, id, token](Answer answer) { finishLoad(id, token, answer); });
 }
 
-void SimulatedAdSdk::finishLoad(AdId id, uint32_t token, bool filled) {
+void SimulatedAdSdk::finishLoad(AdId id, uint32_t token, Answer answer) {
     Ad* a = live(id);
     if (!a || a->loadToken != token || a->load != LoadState::Loading) return;
+    // Full-screen ad objects serve once.
+    bool filled = answer == Answer::Filled && !a->shown;
     a->load = filled ? LoadState::Loaded : LoadState::Failed;
+    // Copies: a handler may destroy the ad, and with it the listener.
     if (filled) {
         auto f = a->listener.onLoaded;
         call(f);
-    } else {
-        auto f = a->listener.onFailedToLoad;
-        call(f, LoadError{3, a->shown ? "Ad was already shown." : "No fill."});
+        return;
     }
+    LoadError error;
+    if (a->shown) error = {static_cast<int>(LoadErrorCode::InvalidRequest), "Ad was already shown."};
+    else if (answer == Answer::InvalidRequest)
+        error = {static_cast<int>(LoadErrorCode::InvalidRequest), "Invalid request: the ad unit id is empty or malformed."};
+    else if (answer == Answer::NetworkError) error = {static_cast<int>(LoadErrorCode::Network), "Network error."};
+    else error = {static_cast<int>(LoadErrorCode::NoFill), "No fill."};
+    auto f = a->listener.onFailedToLoad;
+    call(f, error);
 }
 
 int SimulatedAdSdk::forceLoaded(AdFormat format) {
     int n = 0;
     for (auto& [id, a] : ads_) {
         if (a.destroyed || a.format != format || a.load != LoadState::Loading || a.shown) continue;
-        uint32_t token = ++a.loadToken;  // drops the event already on its way
-        post(now(), [this, id = id, token] { finishLoad(id, token, true); });
+        uint32_t token = ++a.loadToken;  // drops the answer already on its way
+        post(now(), [this, id = id, token] { finishLoad(id, token, Answer::Filled); });
         ++n;
     }
     if (n == 0) forceNext_[static_cast<size_t>(format)] = true;
@@ -257,7 +266,6 @@ void SimulatedAdSdk::closeAd(AdId id) {
         ads_.erase(it);
         return;
     }
-    // Copies: a handler may destroy the ad, and with it the listener.
     AdListener l = a.listener;
     if (a.format == AdFormat::Rewarded) call(l.onEarnedReward, settings_.reward);
     call(l.onClosed);
@@ -294,22 +302,37 @@ void SimulatedAdSdk::initialize(const std::string& gameId, bool testMode, VideoL
 
 void SimulatedAdSdk::load(const std::string& placementId, VideoListener listener) {
     record(Op::VideoLoad, nullptr, placementId);
-    bool filled = drawFill(placementId);
-    post(now() + settings_.latency, [filled, placementId, l = std::move(listener)] {
-        if (filled) call(l.onLoaded, placementId);
-        else call(l.onLoadFailed, placementId, std::string("NO_FILL"), std::string("No ad available"));
+    submit(placementId, false, [this, placementId, l = std::move(listener)](Answer answer) {
+        switch (answer) {
+        case Answer::Filled:
+            placements_[placementId] = true;
+            call(l.onLoaded, placementId);
+            return;
+        case Answer::NoFill: call(l.onLoadFailed, placementId, std::string("NO_FILL"), std::string("No ad available")); return;
+        case Answer::NetworkError:
+            call(l.onLoadFailed, placementId, std::string("TIMEOUT"), std::string("The request timed out"));
+            return;
+        case Answer::InvalidRequest:
+            call(l.onLoadFailed, placementId, std::string("INVALID_ARGUMENT"),
+                 std::string("The placement id is empty or malformed"));
+            return;
+        }
     });
 }
 
 void SimulatedAdSdk::show(const std::string& placementId, VideoListener listener) {
     record(Op::VideoShow, nullptr, placementId);
-    if (!videoInitialized_ || videoShowing_ || fullScreen_) {
-        std::string error = videoInitialized_ ? "ALREADY_SHOWING" : "NOT_INITIALIZED";
+    const char* error = !videoInitialized_                 ? "NOT_INITIALIZED"
+                        : videoShowing_ || fullScreen_      ? "ALREADY_SHOWING"
+                        : !placementLoaded(placementId)     ? "NOT_READY"
+                                                            : nullptr;
+    if (error) {
         post(now(), [placementId, error, l = std::move(listener)] {
-            call(l.onShowFailed, placementId, error, std::string("the placement cannot be shown now"));
+            call(l.onShowFailed, placementId, std::string(error), std::string("the placement cannot be shown now"));
         });
         return;
     }
+    placements_[placementId] = false;  // a loaded placement serves one showing
     videoShowing_ = true;
     post(now() + settings_.fullScreenSeconds, [this, placementId, l = std::move(listener)] {
         videoShowing_ = false;
@@ -318,7 +341,83 @@ void SimulatedAdSdk::show(const std::string& placementId, VideoListener listener
 }
 
 // ---------------------------------------------------------------------------
-// Delivery
+// The network thread and the hand-over to the main thread
+
+void SimulatedAdSdk::submit(const std::string& unitId, bool instant, std::function<void(Answer)> deliver) {
+    LoadJob job;
+    job.index = loadsRequested_++;
+    job.seed = settings_.seed;
+    job.validId = isValidUnitId(unitId);
+    job.fillRate = settings_.fillRate;
+    job.networkErrorRate = settings_.networkErrorRate;
+    if (instant) job.forced = Outcome::Fill;
+    else if (auto it = outcomes_.find(unitId); it != outcomes_.end()) job.forced = it->second;
+    double latency = instant ? 0.0 : settings_.latency + settings_.latencyJitter * draw(job.seed, job.index, 3);
+    job.due = now() + latency;
+    job.virtualTime = engine_.virtualClock() != nullptr;
+    job.wall = job.virtualTime ? Clock::time_point::min()
+                               : Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(latency));
+    job.deliver = std::move(deliver);
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    job.seq = seq_++;
+    jobs_.push_back(std::move(job));
+    newJobs_ = true;  // the thread is woken once per frame, so a request costs no system call
+    if (!network_.joinable()) network_ = std::jthread([this](std::stop_token stop) { network(stop); });
+}
+
+SimulatedAdSdk::Answer SimulatedAdSdk::decide(const LoadJob& job) {
+    if (!job.validId) return Answer::InvalidRequest;
+    switch (job.forced) {
+    case Outcome::Fill: return Answer::Filled;
+    case Outcome::NoFill: return Answer::NoFill;
+    case Outcome::NetworkError: return Answer::NetworkError;
+    case Outcome::Random: break;
+    }
+    if (draw(job.seed, job.index, 1) < job.networkErrorRate) return Answer::NetworkError;
+    return draw(job.seed, job.index, 2) < job.fillRate ? Answer::Filled : Answer::NoFill;
+}
+
+void SimulatedAdSdk::answer(LoadJob& job) {
+    Answer a = decide(job);
+    // A real-clock answer goes out with the next frame, whatever the time.
+    double due = job.virtualTime ? job.due : -std::numeric_limits<double>::infinity();
+    queue_.push_back({due, job.seq, [deliver = std::move(job.deliver), a] { deliver(a); }});
+}
+
+void SimulatedAdSdk::network(std::stop_token stop) {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    while (!stop.stop_requested()) {
+        uint64_t seen = wakeups_;
+        auto next = jobs_.end();
+        if (!held_)
+            next = std::min_element(jobs_.begin(), jobs_.end(), [](const LoadJob& a, const LoadJob& b) {
+                return a.wall != b.wall ? a.wall < b.wall : a.seq < b.seq;
+            });
+        if (next != jobs_.end() && next->wall <= Clock::now()) {
+            answer(*next);
+            jobs_.erase(next);
+            continue;
+        }
+        auto changed = [&] { return wakeups_ != seen; };
+        if (next != jobs_.end()) wake_.wait_until(lock, stop, next->wall, changed);
+        else wake_.wait(lock, stop, changed);
+    }
+}
+
+void SimulatedAdSdk::holdNetwork(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        held_ = held;
+        ++wakeups_;
+    }
+    wake_.notify_one();
+}
+
+size_t SimulatedAdSdk::loadsInFlight() const {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    return jobs_.size();
+}
 
 void SimulatedAdSdk::post(double dueRealTime, std::function<void()> deliver) {
     std::lock_guard<std::mutex> lock(queueMutex_);
@@ -330,14 +429,25 @@ void SimulatedAdSdk::beginFrame() {
     // below wait for the next frame, so a failing unit that retries at once
     // costs one request per frame, never a loop.
     std::vector<Pending> due;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        if (queue_.empty()) return;
         double t = now() + kDueSlack;
+        // Virtual time: a load due now is answered now, by the thread or else here.
+        auto late = std::stable_partition(jobs_.begin(), jobs_.end(),
+                                          [t](const LoadJob& j) { return !j.virtualTime || j.due > t; });
+        for (auto it = late; it != jobs_.end(); ++it) answer(*it);
+        jobs_.erase(late, jobs_.end());
+        if (newJobs_) {
+            newJobs_ = false;
+            ++wakeups_;
+            wake = true;
+        }
         auto split = std::stable_partition(queue_.begin(), queue_.end(), [t](const Pending& p) { return p.due > t; });
         due.assign(std::make_move_iterator(split), std::make_move_iterator(queue_.end()));
         queue_.erase(split, queue_.end());
     }
+    if (wake) wake_.notify_one();
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });

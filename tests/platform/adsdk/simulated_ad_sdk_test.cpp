@@ -125,7 +125,7 @@ TEST(SimulatedAdSdkDeterminism, SameSeedSameFillsOtherSeedOtherFills) {
 
 TEST_F(SimulatedAdSdkTest, UnitOutcomeOverridesTheFillRate) {
     configure(1.0, 0.0);
-    sim.setUnitOutcome("hf", SimulatedAdSdk::Outcome::Fail);
+    sim.setUnitOutcome("hf", SimulatedAdSdk::Outcome::NoFill);
     AdId hf = sim.createInterstitial("hf"), mf = sim.createInterstitial("mf");
     std::vector<std::string> got;
     AdListener lh, lm;
@@ -265,14 +265,21 @@ TEST_F(SimulatedAdSdkTest, VideoServiceStartsAfterItsLatencyAndThenShowsPlacemen
         got.push_back("failed " + p + " " + err);
     };
     l.onShowCompleted = [&](const std::string& p) { got.push_back("completed " + p); };
+    l.onLoaded = [&](const std::string& p) { got.push_back("loaded " + p); };
     sim.initialize("1234567", true, l);
     sim.show("Interstitial_Android", l);  // too early
     e.runFor(1.0);
     EXPECT_TRUE(sim.videoInitialized());
+    sim.show("Interstitial_Android", l);  // not loaded
+    e.runFrames(1);
+    sim.load("Interstitial_Android", l);
+    e.runFor(0.6);
     sim.show("Interstitial_Android", l);
     EXPECT_TRUE(sim.videoShowing());
+    EXPECT_FALSE(sim.placementLoaded("Interstitial_Android"));  // one load serves one showing
     e.runFor(2.1);
     EXPECT_EQ(got, (std::vector<std::string>{"failed Interstitial_Android NOT_INITIALIZED", "started",
+                                             "failed Interstitial_Android NOT_READY", "loaded Interstitial_Android",
                                              "completed Interstitial_Android"}));
 }
 
