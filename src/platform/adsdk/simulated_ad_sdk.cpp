@@ -292,10 +292,13 @@ void SimulatedAdSdk::destroy(AdId id) {
 void SimulatedAdSdk::initialize(const std::string& gameId, bool testMode, VideoListener listener) {
     record(Op::VideoInitialize, nullptr, gameId);
     if (recording_) requests_.back().testMode = testMode;
-    bool starts = settings_.videoServiceStarts;
-    post(now() + settings_.videoLatency, [this, starts, l = std::move(listener)] {
-        videoInitialized_ = starts;
+    bool validId = isValidUnitId(gameId);
+    bool starts = settings_.videoServiceStarts && validId;
+    post(now() + settings_.videoLatency, [this, starts, validId, l = std::move(listener)] {
+        if (starts) videoInitialized_ = true;  // a failed second start leaves the first one standing
         if (starts) call(l.onInitialized);
+        else if (!validId)
+            call(l.onInitializationFailed, std::string("INVALID_ARGUMENT"), std::string("the game id is empty or malformed"));
         else call(l.onInitializationFailed, std::string("INTERNAL_ERROR"), std::string("the video service did not start"));
     });
 }
