@@ -347,7 +347,9 @@ void SimulatedAdSdk::show(const std::string& placementId, VideoListener listener
 // The network thread and the hand-over to the main thread
 
 void SimulatedAdSdk::submit(const std::string& unitId, bool instant, std::function<void(Answer)> deliver) {
-    LoadJob job;
+    Load load;
+    NetJob& job = load.job;
+    job.seq = seq_++;
     job.index = loadsRequested_++;
     job.seed = settings_.seed;
     job.validId = isValidUnitId(unitId);
@@ -356,20 +358,22 @@ void SimulatedAdSdk::submit(const std::string& unitId, bool instant, std::functi
     if (instant) job.forced = Outcome::Fill;
     else if (auto it = outcomes_.find(unitId); it != outcomes_.end()) job.forced = it->second;
     double latency = instant ? 0.0 : settings_.latency + settings_.latencyJitter * draw(job.seed, job.index, 3);
-    job.due = now() + latency;
-    job.virtualTime = engine_.virtualClock() != nullptr;
-    job.wall = job.virtualTime ? Clock::time_point::min()
-                               : Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(latency));
-    job.deliver = std::move(deliver);
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    job.seq = seq_++;
-    jobs_.push_back(std::move(job));
+    load.due = now() + latency;
+    load.virtualTime = engine_.virtualClock() != nullptr;
+    job.wall = load.virtualTime ? Clock::time_point::min()
+                                : Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(latency));
+    load.deliver = std::move(deliver);
+    {
+        std::lock_guard<std::mutex> lock(netMutex_);
+        inbox_.push_back(job);
+        if (!network_.joinable()) network_ = std::jthread([this](std::stop_token stop) { network(stop); });
+    }
     newJobs_ = true;  // the thread is woken once per frame, so a request costs no system call
-    if (!network_.joinable()) network_ = std::jthread([this](std::stop_token stop) { network(stop); });
+    loads_.push_back(std::move(load));
 }
 
-SimulatedAdSdk::Answer SimulatedAdSdk::decide(const LoadJob& job) {
+SimulatedAdSdk::Answer SimulatedAdSdk::decide(const NetJob& job) {
     if (!job.validId) return Answer::InvalidRequest;
     switch (job.forced) {
     case Outcome::Fill: return Answer::Filled;
@@ -381,76 +385,100 @@ SimulatedAdSdk::Answer SimulatedAdSdk::decide(const LoadJob& job) {
     return draw(job.seed, job.index, 2) < job.fillRate ? Answer::Filled : Answer::NoFill;
 }
 
-void SimulatedAdSdk::answer(LoadJob& job) {
-    Answer a = decide(job);
-    // A real-clock answer goes out with the next frame, whatever the time.
-    double due = job.virtualTime ? job.due : -std::numeric_limits<double>::infinity();
-    queue_.push_back({due, job.seq, [deliver = std::move(job.deliver), a] { deliver(a); }});
-}
-
 void SimulatedAdSdk::network(std::stop_token stop) {
-    std::unique_lock<std::mutex> lock(queueMutex_);
+    std::vector<NetJob> waiting;  // taken in, not due yet (real-clock loads)
+    std::vector<std::pair<uint64_t, Answer>> answers;
+    std::unique_lock<std::mutex> lock(netMutex_);
     while (!stop.stop_requested()) {
         uint64_t seen = wakeups_;
-        auto next = jobs_.end();
-        if (!held_)
-            next = std::min_element(jobs_.begin(), jobs_.end(), [](const LoadJob& a, const LoadJob& b) {
-                return a.wall != b.wall ? a.wall < b.wall : a.seq < b.seq;
-            });
-        if (next != jobs_.end() && next->wall <= Clock::now()) {
-            answer(*next);
-            jobs_.erase(next);
-            continue;
+        if (!held_) {
+            waiting.insert(waiting.end(), inbox_.begin(), inbox_.end());
+            inbox_.clear();
         }
+        lock.unlock();
+        // The answers are made outside the lock: the main thread keeps requesting meanwhile.
+        auto now = Clock::now();
+        auto later = std::partition(waiting.begin(), waiting.end(), [now](const NetJob& j) { return j.wall > now; });
+        for (auto it = later; it != waiting.end(); ++it) answers.emplace_back(it->seq, decide(*it));
+        waiting.erase(later, waiting.end());
+        auto next = std::min_element(waiting.begin(), waiting.end(),
+                                     [](const NetJob& a, const NetJob& b) { return a.wall < b.wall; });
+        lock.lock();
+        if (held_) answers.clear();  // held meanwhile: as if never made
+        outbox_.insert(outbox_.end(), answers.begin(), answers.end());
+        answers.clear();
         auto changed = [&] { return wakeups_ != seen; };
-        if (next != jobs_.end()) wake_.wait_until(lock, stop, next->wall, changed);
+        if (next != waiting.end()) wake_.wait_until(lock, stop, next->wall, changed);
         else wake_.wait(lock, stop, changed);
     }
 }
 
 void SimulatedAdSdk::holdNetwork(bool held) {
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        std::lock_guard<std::mutex> lock(netMutex_);
         held_ = held;
         ++wakeups_;
     }
     wake_.notify_one();
 }
 
-size_t SimulatedAdSdk::loadsInFlight() const {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    return jobs_.size();
+void SimulatedAdSdk::collectLoads(double t, std::vector<Pending>& due) {
+    std::vector<std::pair<uint64_t, Answer>> answers;
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(netMutex_);
+        answers.swap(outbox_);
+        if (newJobs_) {
+            ++wakeups_;
+            wake = true;
+        }
+    }
+    newJobs_ = false;
+    if (wake) wake_.notify_one();
+    // Loads are kept in seq order: an answer finds its load by binary search.
+    for (const auto& [seq, a] : answers) {
+        auto it = std::lower_bound(loads_.begin(), loads_.end(), seq,
+                                   [](const Load& l, uint64_t s) { return l.job.seq < s; });
+        if (it == loads_.end() || it->job.seq != seq || it->answered) continue;  // answered here already
+        it->answered = true;
+        it->answer = a;
+    }
+    // Due on the virtual clock and not answered by the thread yet: the
+    // answer is the same whoever makes it.
+    for (Load& l : loads_) {
+        if (l.virtualTime && l.due <= t && !l.answered) {
+            l.answer = decide(l.job);
+            l.answered = true;
+        }
+    }
+    // A real-clock answer goes out with the next frame, whatever the time.
+    auto kept = std::stable_partition(loads_.begin(), loads_.end(),
+                                      [t](const Load& l) { return !l.answered || (l.virtualTime && l.due > t); });
+    for (auto it = kept; it != loads_.end(); ++it)
+        due.push_back({it->virtualTime ? it->due : -std::numeric_limits<double>::infinity(), it->job.seq,
+                       [deliver = std::move(it->deliver), a = it->answer] { deliver(a); }});
+    loads_.erase(kept, loads_.end());
 }
 
 void SimulatedAdSdk::post(double dueRealTime, std::function<void()> deliver) {
+    uint64_t seq = seq_++;
     std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back({dueRealTime, seq_++, std::move(deliver)});
+    queue_.push_back({dueRealTime, seq, std::move(deliver)});
 }
 
 void SimulatedAdSdk::beginFrame() {
     // Only what is due when the frame starts: events posted by the handlers
     // below wait for the next frame, so a failing unit that retries at once
     // costs one request per frame, never a loop.
+    double t = now() + kDueSlack;
     std::vector<Pending> due;
-    bool wake = false;
+    collectLoads(t, due);
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        double t = now() + kDueSlack;
-        // Virtual time: a load due now is answered now, by the thread or else here.
-        auto late = std::stable_partition(jobs_.begin(), jobs_.end(),
-                                          [t](const LoadJob& j) { return !j.virtualTime || j.due > t; });
-        for (auto it = late; it != jobs_.end(); ++it) answer(*it);
-        jobs_.erase(late, jobs_.end());
-        if (newJobs_) {
-            newJobs_ = false;
-            ++wakeups_;
-            wake = true;
-        }
         auto split = std::stable_partition(queue_.begin(), queue_.end(), [t](const Pending& p) { return p.due > t; });
-        due.assign(std::make_move_iterator(split), std::make_move_iterator(queue_.end()));
+        due.insert(due.end(), std::make_move_iterator(split), std::make_move_iterator(queue_.end()));
         queue_.erase(split, queue_.end());
     }
-    if (wake) wake_.notify_one();
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -125,8 +126,8 @@ public:
     bool videoInitialized() const { return videoInitialized_; }
     bool videoShowing() const { return videoShowing_; }
     bool placementLoaded(const std::string& placementId) const;
-    // Loads requested and not answered yet (by the network thread or a frame).
-    size_t loadsInFlight() const;
+    // Loads requested and not delivered yet.
+    size_t loadsInFlight() const { return loads_.size(); }
 
     // For tests: while held, the network thread answers nothing, as if it had
     // not been scheduled. A virtual-clock run must not notice.
@@ -142,19 +143,25 @@ public:
 private:
     enum class Answer { Filled, NoFill, NetworkError, InvalidRequest };
     using Clock = std::chrono::steady_clock;
-    // What the network needs to answer one load; copied, so the network
-    // thread reads nothing of the game's.
-    struct LoadJob {
+    // What the network needs to answer one load: plain values, so the
+    // network thread reads nothing of the game's.
+    struct NetJob {
         uint64_t seq = 0;        // order of delivery among events due on the same frame
         uint64_t index = 0;      // the load's number in the run: picks its draws
-        double due = 0;          // virtual-clock runs: engine real time the answer is released at
-        Clock::time_point wall;  // real-clock runs: when the network thread answers
-        bool virtualTime = true;
+        uint64_t seed = 0;
+        Clock::time_point wall;  // when the network thread answers (the earliest time for virtual-clock loads)
         bool validId = true;
         Outcome forced = Outcome::Random;
         double fillRate = 1, networkErrorRate = 0;
-        uint64_t seed = 0;
-        std::function<void(Answer)> deliver;  // runs on the main thread
+    };
+    // A load on the main thread's side, until its answer is delivered.
+    struct Load {
+        NetJob job;
+        double due = 0;          // virtual-clock runs: engine real time its answer is released at
+        bool virtualTime = true;
+        bool answered = false;
+        Answer answer = Answer::NoFill;
+        std::function<void(Answer)> deliver;
     };
     struct Pending {
         double due;
@@ -167,11 +174,13 @@ private:
     void record(Op op, const Ad* a, std::string unitId = {});
     double now() const;
     // Queues a load for the network thread; its answer reaches `deliver` on
-    // the main thread after `latency` (plus the drawn jitter).
+    // the main thread after the latency (plus the drawn jitter).
     void submit(const std::string& unitId, bool instant, std::function<void(Answer)> deliver);
-    static Answer decide(const LoadJob& job);
-    void answer(LoadJob& job);  // queueMutex_ held
+    static Answer decide(const NetJob& job);
     void network(std::stop_token stop);
+    // Takes the network's answers and answers virtual-clock loads that are
+    // due and still unanswered; moves the due ones to `due`.
+    void collectLoads(double t, std::vector<Pending>& due);
     void finishLoad(AdId id, uint32_t token, Answer a);
     void closeAd(AdId id);
 
@@ -192,15 +201,21 @@ private:
     bool recording_ = true;
     uint64_t loadsRequested_ = 0;
 
+    std::vector<Load> loads_;        // in request (seq) order
+    std::atomic<uint64_t> seq_{0};  // orders loads and posts; posts may come from any thread
+
+    // Posted events, from any thread.
+    std::mutex queueMutex_;
+    std::vector<Pending> queue_;
+
     // Shared with the network thread.
-    mutable std::mutex queueMutex_;
+    std::mutex netMutex_;
     std::condition_variable_any wake_;
-    std::vector<LoadJob> jobs_;   // not answered yet
-    std::vector<Pending> queue_;  // answered or posted, waiting for their frame
-    uint64_t seq_ = 0;
-    bool newJobs_ = false;
-    uint64_t wakeups_ = 0;  // moves on whenever the network thread should look again
+    std::vector<NetJob> inbox_;
+    std::vector<std::pair<uint64_t, Answer>> outbox_;  // (seq, answer)
     bool held_ = false;
+    uint64_t wakeups_ = 0;  // moves on whenever the network thread should look again
+    bool newJobs_ = false;  // main thread only: jobs went in since the last wake-up
     std::jthread network_;  // last: stopped and joined before the queues go
 };
 
