@@ -72,10 +72,7 @@ void AdsManager::Awake() {
     rewardedUnit = own<RewardedAdUnit>(go);
     adsInitializer = own<AdsInitializer>(go);
     videoInterstitial = own<VideoInterstitial>(go);
-    if (!units_.p)
-        units_.p = std::make_unique<TierAdUnits>(
-            engine(), AdComponents{interstitialUnit, bannerUnit, customBannerUnit, rewardedUnit, adsInitializer,
-                                   videoInterstitial});
+    if (!units_.p) units_.p = std::make_unique<TierAdUnits>(*this);
     bool test = adsType == AdsType::TestAds;
     AdUnitConfig cfg;
     cfg.banner = {BannerID_HF, BannerID_MF, BannerID_LF};

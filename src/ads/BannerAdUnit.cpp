@@ -25,7 +25,7 @@ void BannerAdUnit::declare(engine::Class<BannerAdUnit>& c) {
         .op("RequestBanner_lf", &BannerAdUnit::RequestBanner_lf);
 }
 
-const std::string& BannerAdUnit::tierId(Tier t) const {
+std::string& BannerAdUnit::tierId(Tier t) {
     return t == Tier::hf ? bannerId_hf : t == Tier::mf ? bannerId_mf : bannerId_lf;
 }
 

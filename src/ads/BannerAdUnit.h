@@ -42,7 +42,7 @@ public:
     adsdk::AdPosition anchor() const;
 
 protected:
-    const std::string& tierId(Tier t) const override;
+    std::string& tierId(Tier t) override;
     bool& tierFlag(Tier t) override;
     adsdk::AdId createAd(adsdk::AdSdk& sdk, const std::string& unitId) override;
 };

@@ -19,7 +19,7 @@ void CustomBannerAdUnit::declare(engine::Class<CustomBannerAdUnit>& c) {
         .op("RequestBanner_lf", &CustomBannerAdUnit::RequestBanner_lf);
 }
 
-const std::string& CustomBannerAdUnit::tierId(Tier t) const {
+std::string& CustomBannerAdUnit::tierId(Tier t) {
     return t == Tier::hf ? customBannerId_hf : t == Tier::mf ? customBannerId_mf : customBannerId_lf;
 }
 

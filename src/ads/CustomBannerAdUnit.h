@@ -29,7 +29,7 @@ public:
     void RequestBanner_lf() { request(Tier::lf); }
 
 protected:
-    const std::string& tierId(Tier t) const override;
+    std::string& tierId(Tier t) override;
     bool& tierFlag(Tier t) override;
     adsdk::AdId createAd(adsdk::AdSdk& sdk, const std::string& unitId) override;
 };

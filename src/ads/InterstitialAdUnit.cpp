@@ -18,7 +18,7 @@ void InterstitialAdUnit::declare(engine::Class<InterstitialAdUnit>& c) {
         .op("RequestInterstitial_lf", &InterstitialAdUnit::RequestInterstitial_lf);
 }
 
-const std::string& InterstitialAdUnit::tierId(Tier t) const {
+std::string& InterstitialAdUnit::tierId(Tier t) {
     return t == Tier::hf ? interstitialId_hf : t == Tier::mf ? interstitialId_mf : interstitialId_lf;
 }
 

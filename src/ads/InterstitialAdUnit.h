@@ -34,7 +34,7 @@ public:
     void HandleOnAdClosed_lf(adsdk::AdId sender) { closed(Tier::lf, sender); }
 
 protected:
-    const std::string& tierId(Tier t) const override;
+    std::string& tierId(Tier t) override;
     bool& tierFlag(Tier t) override;
     adsdk::AdId createAd(adsdk::AdSdk& sdk, const std::string& unitId) override;
     adsdk::AdListener handlersOf(Tier t, adsdk::AdId ad) override;

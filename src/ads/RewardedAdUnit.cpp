@@ -22,7 +22,7 @@ void RewardedAdUnit::declare(engine::Class<RewardedAdUnit>& c) {
         .op("RequestRewardedVideoAd_lf", &RewardedAdUnit::RequestRewardedVideoAd_lf);
 }
 
-const std::string& RewardedAdUnit::tierId(Tier t) const {
+std::string& RewardedAdUnit::tierId(Tier t) {
     return t == Tier::hf ? rewardedId_hf : t == Tier::mf ? rewardedId_mf : rewardedId_lf;
 }
 

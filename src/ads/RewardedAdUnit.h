@@ -43,7 +43,7 @@ public:
     void HandleUserEarnedReward_lf(adsdk::AdId, const adsdk::Reward& r) { logReward(r); }
 
 protected:
-    const std::string& tierId(Tier t) const override;
+    std::string& tierId(Tier t) override;
     bool& tierFlag(Tier t) override;
     adsdk::AdId createAd(adsdk::AdSdk& sdk, const std::string& unitId) override;
     adsdk::AdListener handlersOf(Tier t, adsdk::AdId ad) override;

@@ -18,6 +18,13 @@ std::string_view tierName(Tier t) {
 
 adsdk::AdSdk& TieredAdUnit::sdk() const { return adsdk::adSdk(engine()); }
 
+void TieredAdUnit::SetTierIds(const std::string& hf, const std::string& mf, const std::string& lf, bool testAds) {
+    tierId(Tier::hf) = hf;
+    tierId(Tier::mf) = mf;
+    tierId(Tier::lf) = lf;
+    TestAds = testAds;
+}
+
 bool TieredAdUnit::loading() const {
     for (const TierAd& t : run_.tiers)
         if (t.state == AdState::Loading) return true;

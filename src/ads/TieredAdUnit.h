@@ -46,6 +46,9 @@ public:
     bool retryPending() const { return run_.retryPending; }
     double nextRetryDelay() const { return run_.backoff.upcoming(); }
 
+    // The three tier ids and the test mode, as the ads manager hands them over.
+    void SetTierIds(const std::string& hf, const std::string& mf, const std::string& lf, bool testAds);
+
     // Interstitial and rewarded units: takes over the ads an earlier scene's
     // unit kept for these ids, into the tiers that hold nothing yet. The ads
     // manager calls it when it has copied the ids in.
@@ -69,7 +72,7 @@ protected:
 
     // The unit's own fields: the id of a tier, and its flag (a banner's
     // showing mark; a full-screen ad's loaded flag).
-    virtual const std::string& tierId(Tier t) const = 0;
+    virtual std::string& tierId(Tier t) = 0;
     virtual bool& tierFlag(Tier t) = 0;
     // A new ad object for tier `t` with `unitId`; banners with size and anchor.
     virtual adsdk::AdId createAd(adsdk::AdSdk& sdk, const std::string& unitId) = 0;

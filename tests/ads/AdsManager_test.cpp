@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_test_scene.h"
 #include "flow/flow_test_scenes.h"
 #include "platform/adsdk/simulated_ad_sdk.h"
 #include "platform/engine/engine.h"
@@ -27,15 +28,7 @@ protected:
     SimulatedAdSdk& sim = e.service<SimulatedAdSdk>();
     AdsManager* ads = nullptr;
 
-    // Ads fill after 0.5 s; a full-screen ad is watched for 1 s; the video
-    // service starts after 0.5 s.
-    static SimulatedAdSdk::Settings quick() {
-        SimulatedAdSdk::Settings s;
-        s.latency = 0.5;
-        s.fullScreenSeconds = 1.0;
-        s.videoLatency = 0.5;
-        return s;
-    }
+    static SimulatedAdSdk::Settings quick() { return adstest::quick(); }
 
     void start(SimulatedAdSdk::Settings s = quick(), const std::string& managerText = flowtest::kAdsManager) {
         e.timeline().setRecording(true);

@@ -355,14 +355,25 @@ TEST(SimulatedAdSdkNetwork, AVirtualClockRunDoesNotDependOnWhenTheNetworkThreadA
     EXPECT_NE(free, other);
 }
 
-TEST(SimulatedAdSdkNetwork, WithARealClockTheNetworkThreadAnswersAfterTheLatencyAndTheMainThreadHears) {
-    engine::EngineOptions o;
-    o.virtualClock = false;
-    engine::Engine e(o);
-    auto& sim = e.service<SimulatedAdSdk>();
-    SimulatedAdSdk::Settings s;
-    s.latency = 0.03;
-    sim.configure(s);
+// An engine on the real clock: loads are answered by the network thread alone.
+class RealClockSdk : public ::testing::Test {
+protected:
+    static engine::EngineOptions realClock() {
+        engine::EngineOptions o;
+        o.virtualClock = false;
+        return o;
+    }
+    engine::Engine e{realClock()};
+    SimulatedAdSdk& sim = e.service<SimulatedAdSdk>();
+    void latency(double seconds) {
+        SimulatedAdSdk::Settings s;
+        s.latency = seconds;
+        sim.configure(s);
+    }
+};
+
+TEST_F(RealClockSdk, TheNetworkThreadAnswersAfterTheLatencyAndTheMainThreadHears) {
+    latency(0.03);
     AdId id = sim.createInterstitial("i");
     std::thread::id heardOn;
     auto asked = std::chrono::steady_clock::now();
@@ -384,14 +395,8 @@ TEST(SimulatedAdSdkNetwork, WithARealClockTheNetworkThreadAnswersAfterTheLatency
     EXPECT_EQ(sim.ad(id)->load, SimulatedAdSdk::LoadState::Loaded);
 }
 
-TEST(SimulatedAdSdkNetwork, AnEngineEndingWithLoadsInFlightStopsTheThread) {
-    engine::EngineOptions o;
-    o.virtualClock = false;
-    engine::Engine e(o);
-    auto& sim = e.service<SimulatedAdSdk>();
-    SimulatedAdSdk::Settings s;
-    s.latency = 60;
-    sim.configure(s);
+TEST_F(RealClockSdk, AnEngineEndingWithLoadsInFlightStopsTheThread) {
+    latency(60);
     for (int i = 0; i < 5; ++i) sim.load(sim.createBanner("b", kStandardBanner, AdPosition::Top));
     e.frame();
     EXPECT_EQ(sim.loadsInFlight(), 5u);
