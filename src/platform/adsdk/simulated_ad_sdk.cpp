@@ -135,6 +135,10 @@ const SimulatedAdSdk::Ad* SimulatedAdSdk::fullScreen() const {
     return it == ads_.end() ? nullptr : &it->second;
 }
 
+void SimulatedAdSdk::screen(const Ad& a, std::string_view what) {
+    engine_.note(engine::TimelineEvent::Kind::Note, fmt::format("{} {} {}", formatName(a.format), a.unitId, what));
+}
+
 bool SimulatedAdSdk::placementLoaded(const std::string& placementId) const {
     auto it = placements_.find(placementId);
     return it != placements_.end() && it->second;
@@ -232,6 +236,7 @@ void SimulatedAdSdk::show(AdId id) {
     record(Op::Show, a);
     if (!a || a->load != LoadState::Loaded) return;
     if (a->format == AdFormat::Banner) {
+        if (!a->visible) screen(*a, fmt::format("shown at {}", positionName(a->position)));
         a->visible = true;
         return;
     }
@@ -239,6 +244,7 @@ void SimulatedAdSdk::show(AdId id) {
     a->shown = true;
     a->visible = true;
     fullScreen_ = id;
+    screen(*a, "shown");
     uint32_t token = ++closeToken_;
     post(now() + settings_.fullScreenSeconds, [this, id, token] {
         if (token == closeToken_) closeAd(id);
@@ -262,6 +268,7 @@ void SimulatedAdSdk::closeAd(AdId id) {
     if (it == ads_.end()) return;
     Ad& a = it->second;
     a.visible = false;
+    screen(a, "closed");
     if (a.destroyed) {
         ads_.erase(it);
         return;
@@ -273,7 +280,10 @@ void SimulatedAdSdk::closeAd(AdId id) {
 
 void SimulatedAdSdk::setPosition(AdId id, AdPosition position) {
     Ad* a = live(id);
-    if (a && a->format == AdFormat::Banner) a->position = position;
+    if (a && a->format == AdFormat::Banner) {
+        if (a->visible && a->position != position) screen(*a, fmt::format("moved to {}", positionName(position)));
+        a->position = position;
+    }
     record(Op::SetPosition, a);
 }
 
@@ -281,6 +291,7 @@ void SimulatedAdSdk::destroy(AdId id) {
     Ad* a = live(id);
     record(Op::Destroy, a);
     if (!a) return;
+    if (a->format == AdFormat::Banner && a->visible) screen(*a, "removed");
     a->destroyed = true;
     a->listener = {};
     if (fullScreen_ != id) ads_.erase(id);  // the ad up stays until the user closes it
@@ -337,8 +348,10 @@ void SimulatedAdSdk::show(const std::string& placementId, VideoListener listener
     }
     placements_[placementId] = false;  // a loaded placement serves one showing
     videoShowing_ = true;
+    engine_.note(engine::TimelineEvent::Kind::Note, "video " + placementId + " shown");
     post(now() + settings_.fullScreenSeconds, [this, placementId, l = std::move(listener)] {
         videoShowing_ = false;
+        engine_.note(engine::TimelineEvent::Kind::Note, "video " + placementId + " closed");
         call(l.onShowCompleted, placementId);
     });
 }

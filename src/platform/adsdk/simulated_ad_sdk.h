@@ -1,7 +1,8 @@
 // Headless stand-in for both advertising services: serves banners,
 // interstitials, rewarded ads and the video service's placements with a
 // configurable fill rate, failures and latency, records every request, and
-// hands its events to the main thread at the start of a frame.
+// hands its events to the main thread at the start of a frame. What goes on
+// and off the screen is written on the timeline as notes.
 //
 // Loads are answered by a network thread of the SDK's own. With a real clock
 // that thread holds each answer back for the load's latency. With the
@@ -172,6 +173,9 @@ private:
     AdId create(AdFormat f, const std::string& unitId, AdSize size, AdPosition position);
     Ad* live(AdId id);
     void record(Op op, const Ad* a, std::string unitId = {});
+    // What the player sees change: "interstitial i-hf shown", "banner b-hf
+    // moved to bottom-left", ... as a note on the timeline.
+    void screen(const Ad& a, std::string_view what);
     double now() const;
     // Queues a load for the network thread; its answer reaches `deliver` on
     // the main thread after the latency (plus the drawn jitter).
