@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ads/ads_test_scene.h"
@@ -381,6 +383,43 @@ TEST_F(AdsManagerTest, BannersLeaveTheScreenWithTheirScene) {
     flowtest::adoptText(e, "Garage", flowtest::markerScene("Garage"));
     e.runFor(1.0);
     EXPECT_TRUE(sim.visibleBanners().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// On the real clock the network thread answers; the units hear it at the
+// start of a frame on the main thread (a ThreadSanitizer build checks that
+// nothing of theirs is touched from that thread).
+TEST(AdsManagerRealClock, LoadsAnsweredByTheNetworkThreadReachTheUnitsOnTheMainThread) {
+    engine::EngineOptions o;
+    o.virtualClock = false;
+    engine::Engine e(o);
+    auto& sim = e.service<SimulatedAdSdk>();
+    SimulatedAdSdk::Settings s = adstest::quick();
+    s.latency = 0.02;
+    s.fullScreenSeconds = 0.02;
+    sim.configure(s);
+    ASSERT_NE(flowtest::adoptText(e, "Gameplay", flowtest::sceneText("Gameplay", {adstest::kManager})), nullptr);
+    AdsManager* ads = AdsManager::instance.get();
+    e.frame();
+    auto until = [&](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            e.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ads->_ShowBannerAd();
+    ads->interstitialUnit->ShowInterstitial();
+    ASSERT_TRUE(until([&] { return ads->interstitialUnit->adisLoaded_hf && ads->bannerUnit->showingBanner_hf; }));
+    ads->interstitialUnit->ShowInterstitial();
+    ASSERT_NE(sim.fullScreen(), nullptr);
+    // Closed: the unit destroys it and loads the next from the high tier.
+    ASSERT_TRUE(until([&] { return sim.fullScreen() == nullptr && ads->interstitialUnit->adisLoaded_hf; }));
+    EXPECT_EQ(sim.count(Op::Load, AdFormat::Interstitial), 2u);
 }
 
 }  // namespace
