@@ -6,7 +6,7 @@
 
 namespace carsim::adsdk {
 
-KeptAds::KeptAds(engine::Engine& e) : engine_(e), sdk_(adSdk(e)) {}
+KeptAds::KeptAds(engine::Engine& e) : engine_(e) {}
 
 // The SDK may go first at shutdown: nothing is released here.
 KeptAds::~KeptAds() = default;
@@ -45,14 +45,14 @@ void KeptAds::listen(const Entry& e) {
                                            r.amount, r.type));
     };
     l.onClosed = [this, ad] { release(ad, "closed after the scene that showed it was unloaded"); };
-    sdk_.setListener(ad, std::move(l));
+    adSdk(engine_).setListener(ad, std::move(l));
 }
 
 void KeptAds::release(AdId ad, const char* why) {
     Entry* e = find(ad);
     if (!e) return;
     engine_.log().info(fmt::format("Kept {} ad {} released: {}", formatName(e->format), e->unitId, why));
-    sdk_.destroy(ad);
+    adSdk(engine_).destroy(ad);
     kept_.erase(kept_.begin() + (e - kept_.data()));
 }
 
@@ -64,7 +64,7 @@ std::optional<KeptAds::Taken> KeptAds::take(AdFormat format, std::string_view un
         if (it == kept_.end()) continue;
         Taken t{it->ad, it->state};
         kept_.erase(it);
-        sdk_.setListener(t.ad, {});  // the taker's listener follows at once
+        adSdk(engine_).setListener(t.ad, {});  // the taker's listener follows at once
         return t;
     }
     return std::nullopt;

@@ -56,8 +56,7 @@ private:
     void release(AdId ad, const char* why);
     Entry* find(AdId ad);
 
-    engine::Engine& engine_;
-    AdSdk& sdk_;
+    engine::Engine& engine_;  // the SDK is asked for each time: a program may provide its own
     std::vector<Entry> kept_;  // oldest first
 };
 
