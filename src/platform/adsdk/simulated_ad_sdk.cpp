@@ -248,7 +248,7 @@ void SimulatedAdSdk::show(AdId id) {
     screen(*a, "shown");
     uint32_t token = ++closeToken_;
     post(now() + settings_.fullScreenSeconds, [this, id, token] {
-        if (token == closeToken_) closeAd(id);
+        if (token == closeToken_) closeAd(id, true);
     });
 }
 
@@ -257,12 +257,12 @@ bool SimulatedAdSdk::closeFullScreen() {
     AdId id = fullScreen_;
     uint32_t token = ++closeToken_;
     post(now(), [this, id, token] {
-        if (token == closeToken_) closeAd(id);
+        if (token == closeToken_) closeAd(id, false);
     });
     return true;
 }
 
-void SimulatedAdSdk::closeAd(AdId id) {
+void SimulatedAdSdk::closeAd(AdId id, bool watched) {
     if (fullScreen_ != id) return;
     fullScreen_ = 0;
     auto it = ads_.find(id);
@@ -275,7 +275,7 @@ void SimulatedAdSdk::closeAd(AdId id) {
         return;
     }
     AdListener l = a.listener;
-    if (a.format == AdFormat::Rewarded) call(l.onEarnedReward, settings_.reward);
+    if (a.format == AdFormat::Rewarded && watched) call(l.onEarnedReward, settings_.reward);
     call(l.onClosed);
 }
 

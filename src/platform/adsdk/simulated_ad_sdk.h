@@ -63,8 +63,9 @@ public:
     // load of that format fills without delay. Returns the loads affected.
     int forceLoaded(AdFormat format);
     int forceInterstitialLoaded() { return forceLoaded(AdFormat::Interstitial); }
-    // The user leaves the full-screen ad now; its closed event comes at the
-    // start of the next frame. False when none is up.
+    // The user leaves the full-screen ad now, before its end (a rewarded ad
+    // pays nothing); its closed event comes at the start of the next frame.
+    // False when none is up.
     bool closeFullScreen();
 
     // AdSdk
@@ -186,7 +187,7 @@ private:
     // due and still unanswered; moves the due ones to `due`.
     void collectLoads(double t, std::vector<Pending>& due);
     void finishLoad(AdId id, uint32_t token, Answer a);
-    void closeAd(AdId id);
+    void closeAd(AdId id, bool watched);  // a rewarded ad pays only when watched to its end
 
     engine::Engine& engine_;
     Settings settings_;
