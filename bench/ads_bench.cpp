@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ads/AdsManager.h"
+#include "core/GameManifest.h"
 #include "platform/adsdk/simulated_ad_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_loader.h"
@@ -26,6 +27,7 @@ struct Menu {
         engine::EngineOptions o;
         o.dataDir = CARSIM_BENCH_DATA_DIR;
         o.prefsPath = ":memory:";
+        o.game = carsim::gameManifest();
         return o;
     }
 };
@@ -33,7 +35,7 @@ struct Menu {
 void BM_AdRequest(benchmark::State& state) {
     Menu m;
     if (!m.ads) {
-        state.SkipWithError("the MainMenu scene has no ads manager");
+        state.SkipWithError("the MainMenu scene does not load, or has no ads manager");
         return;
     }
     bool banner = state.range(0) != 0;
