@@ -67,7 +67,7 @@ public:
     // The requests.
     void _ShowBannerAd();           // replaces the standard banner by a new one
     void _DestroyBannerAd();        // the custom banner stays
-    void _ShowCustomBanner();       // earlier custom banners stay
+    void _ShowCustomBanner();       // replaces the custom banner by a new one
     void _DestroyCustomBannerAd();  // the standard banner stays
     // With an interstitial loaded: the ad-loading panel for 2 s of real time,
     // then the ad. With none: starts loading one and shows nothing now.
