@@ -106,7 +106,35 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     std::string textureDir = ".";
     app.add_option("--textures", textureDir, "Directory where `save texture` steps write their PNG files")
         ->capture_default_str();
-
+    // A number from lo to hi, or a message in the program's own words.
+    auto within = [](double lo, double hi) {
+        return CLI::Validator(
+            [lo, hi](std::string& text) -> std::string {
+                double v = 0;
+                auto [end, bad] = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (text.empty() || bad != std::errc() || end != text.data() + text.size() || !(v >= lo && v <= hi))
+                    return fmt::format("'{}' is not a number from {} to {}", shown(text), lo, hi);
+                return {};
+            },
+            "");
+    };
+    app.add_option("--ad-fill", o.adFill, "Share of the simulated ad network's loads that fill (0 to 1)")
+        ->type_name("RATE")
+        ->check(within(0, 1))
+        ->capture_default_str();
+    app.add_option("--ad-network-errors", o.adNetworkErrors,
+                   "Share of the simulated ad network's loads that fail with a network error (0 to 1; 1: offline)")
+        ->type_name("RATE")
+        ->check(within(0, 1))
+        ->capture_default_str();
+    app.add_option("--ad-latency", o.adLatency, "Seconds the simulated ad network takes to answer a load")
+        ->type_name("SECONDS")
+        ->check(within(0, 3600))
+        ->capture_default_str();
+    app.add_option("--ad-jitter", o.adJitter, "Up to this many seconds more per load, drawn from the seed")
+        ->type_name("SECONDS")
+        ->check(within(0, 3600))
+        ->capture_default_str();
     std::optional<std::string> tourScene;
     auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline, from a fresh "
                                             "in-memory store unless --prefs is given");

@@ -19,6 +19,9 @@ struct ProgramOptions {
     bool prefsGiven = false;  // --prefs was on the command line
     uint64_t seed = 1;
     std::filesystem::path textureDir = ".";  // where `save texture` steps write (--textures)
+    // The simulated ad network (--ad-fill, --ad-network-errors, --ad-latency,
+    // --ad-jitter); its draws follow the seed.
+    double adFill = 1.0, adNetworkErrors = 0.0, adLatency = 0.5, adJitter = 0.0;
 };
 
 // An engine over the program's data, its store and seed. Problems in the

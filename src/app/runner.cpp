@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/inspect.h"
+#include "platform/adsdk/simulated_ad_sdk.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
@@ -378,12 +379,37 @@ void check(engine::Engine& e, const step::Expect& x) {
     }
 }
 
+// The headless program runs on the simulated ad SDK: an `ads` step sets its
+// network. False for `ads close` with no full-screen ad up.
+bool setAdNetwork(engine::Engine& e, const step::Ads& a) {
+    using What = step::Ads::What;
+    using Sim = carsim::adsdk::SimulatedAdSdk;
+    auto& sim = e.service<Sim>();
+    if (a.what == What::Close) return sim.closeFullScreen();
+    if (a.what == What::Unit) {
+        using O = step::Ads::Outcome;
+        sim.setUnitOutcome(a.unit, a.outcome == O::Fill           ? Sim::Outcome::Fill
+                                   : a.outcome == O::NoFill       ? Sim::Outcome::NoFill
+                                   : a.outcome == O::NetworkError ? Sim::Outcome::NetworkError
+                                                                  : Sim::Outcome::Random);
+        return true;
+    }
+    Sim::Settings s = sim.settings();
+    if (a.what == What::Fill) s.fillRate = a.value;
+    else if (a.what == What::NetworkErrors) s.networkErrorRate = a.value;
+    else if (a.what == What::Latency) s.latency = a.value;
+    else s.latencyJitter = a.value;
+    sim.configure(s);
+    return true;
+}
+
 TimelineEvent::Kind timelineKind(step::ExpectEvent::Kind k) {
     switch (k) {
     case step::ExpectEvent::Kind::Log: return TimelineEvent::Kind::Log;
     case step::ExpectEvent::Kind::Ad: return TimelineEvent::Kind::Ad;
     case step::ExpectEvent::Kind::Toast: return TimelineEvent::Kind::Toast;
     case step::ExpectEvent::Kind::Link: return TimelineEvent::Kind::Link;
+    case step::ExpectEvent::Kind::Note: return TimelineEvent::Kind::Note;
     }
     return TimelineEvent::Kind::Note;
 }
@@ -615,6 +641,9 @@ void ScenarioRunner::runStep(const Step& s) {
                 else e.prefs().SetString(p.value.key, p.value.stringValue);
             },
             [&](const step::PrefDelete& p) { e.prefs().DeleteKey(p.key); },
+            [&](const step::Ads& a) {
+                if (!setAdNetwork(e, a)) fail("expected a full-screen ad to close, got none on screen");
+            },
             [&](const step::Expect& x) {
                 try {
                     check(e, x);

@@ -614,6 +614,7 @@ constexpr std::pair<const char*, step::ExpectEvent::Kind> kEvents[] = {
     {"ad", step::ExpectEvent::Kind::Ad},
     {"toast", step::ExpectEvent::Kind::Toast},
     {"link", step::ExpectEvent::Kind::Link},
+    {"note", step::ExpectEvent::Kind::Note},
 };
 
 // expect [no] log|ad|toast|link ...; tok[at] names the kind.
@@ -634,6 +635,7 @@ std::optional<step::ExpectEvent> parseEvent(const std::vector<Token>& tok, size_
     std::string_view usage = *kind == Kind::Log     ? "log \"LINE\""
                              : *kind == Kind::Ad    ? "ad REQUEST [ignored]"
                              : *kind == Kind::Toast ? "toast \"TEXT\""
+                             : *kind == Kind::Note  ? "note \"TEXT\""
                                                     : "link URL";
     if (rest.size() > 1 || (rest.empty() && (!none || *kind == Kind::Log)))
         fail(fmt::format("expected: expect {}{}", no, usage));
@@ -645,12 +647,12 @@ std::optional<step::ExpectEvent> parseEvent(const std::vector<Token>& tok, size_
 }
 
 Action parseExpect(const std::vector<Token>& tok) {
-    const std::string kinds = queryWords() + ", log, ad, toast, link";
+    const std::string kinds = queryWords() + ", log, ad, toast, link, note";
     if (tok.size() < 2) fail(fmt::format("expect needs what to check: {}, or no ...", kinds));
     if (!tok[1].quoted && tok[1].text == "no") {
-        if (tok.size() < 3) fail("expected: expect no log|ad|toast|link ...");
+        if (tok.size() < 3) fail("expected: expect no log|ad|toast|link|note ...");
         if (auto e = parseEvent(tok, 2, true)) return *e;
-        fail(fmt::format("expect no takes log, ad, toast or link, not '{}'", shown(tok[2].text)));
+        fail(fmt::format("expect no takes log, ad, toast, link or note, not '{}'", shown(tok[2].text)));
     }
     if (auto e = parseEvent(tok, 1, false)) return *e;
     const QueryForm* f = queryForm(tok[1]);
@@ -719,6 +721,42 @@ step::SaveTexture parseSaveTexture(const std::vector<Token>& tok) {
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     if (ext != ".png") fail(fmt::format("'{}' must end in .png", shown(s.file)));
     return s;
+}
+
+// ads fill|network-errors RATE, ads latency|jitter SECONDS, ads unit ID
+// OUTCOME, ads close.
+step::Ads parseAds(const std::vector<Token>& tok) {
+    using What = step::Ads::What;
+    using Outcome = step::Ads::Outcome;
+    constexpr const char* usage = "ads fill|network-errors RATE, ads latency|jitter SECONDS, ads unit ID "
+                                  "no-fill|network-error|fill|random, or ads close";
+    if (tok.size() < 2 || tok[1].quoted) fail(fmt::format("expected: {}", usage));
+    const std::string& w = tok[1].text;
+    if (w == "close") {
+        wantCount(tok, 2, "ads close");
+        return {What::Close};
+    }
+    if (w == "unit") {
+        wantCount(tok, 4, "ads unit ID no-fill|network-error|fill|random");
+        constexpr std::pair<const char*, Outcome> outcomes[] = {{"no-fill", Outcome::NoFill},
+                                                                {"network-error", Outcome::NetworkError},
+                                                                {"fill", Outcome::Fill},
+                                                                {"random", Outcome::Random}};
+        for (const auto& [name, o] : outcomes)
+            if (!tok[3].quoted && tok[3].text == name) return {What::Unit, 0, tok[2].text, o};
+        fail(fmt::format("a unit's loads end no-fill, network-error, fill or random, not '{}'", shown(tok[3].text)));
+    }
+    constexpr std::pair<const char*, What> settings[] = {
+        {"fill", What::Fill}, {"network-errors", What::NetworkErrors}, {"latency", What::Latency}, {"jitter", What::Jitter}};
+    for (const auto& [name, what] : settings) {
+        if (w != name) continue;
+        wantCount(tok, 3, fmt::format("ads {} {}", name, what == What::Fill || what == What::NetworkErrors ? "RATE" : "SECONDS"));
+        if (what == What::Latency || what == What::Jitter) return {what, parseSeconds(tok[2])};
+        double rate = parseFloat(tok[2], "a rate");
+        if (rate < 0 || rate > 1) fail(fmt::format("a rate is from 0 to 1, not {}", rate));
+        return {what, rate};
+    }
+    fail(fmt::format("unknown ads setting '{}' (expected: {})", shown(w), usage));
 }
 
 Action parseLine(const std::vector<Token>& tok) {
@@ -804,6 +842,7 @@ Action parseLine(const std::vector<Token>& tok) {
         fail("expected: pref set KEY VALUE, or pref delete KEY");
     }
     if (c == "expect") return parseExpect(tok);
+    if (c == "ads") return parseAds(tok);
     if (c == "print") return parsePrint(tok);
     if (c == "save") {
         if (tok.size() < 2 || tok[1].quoted || tok[1].text != "texture") fail("expected: save texture PATH FILE.png");

@@ -27,6 +27,11 @@
 //   expect ad _ShowCustomBanner           searched forward; `ignored` for a request the ads manager ignored
 //   expect toast "Not Enough Cash"        and `expect link URL`, searched forward the same way
 //   expect no ad _ShowInterstitialAd      nothing of the kind since the last `mark`
+//   expect note "interstitial x shown"    a note (decals, what the ad SDK put on screen), searched forward
+//   ads fill 0.5                          the simulated ad network: fill rate, network-errors RATE,
+//                                         latency SECONDS, jitter SECONDS; ads unit ID no-fill|
+//                                         network-error|fill|random pins one unit; ads close: the
+//                                         player leaves the full-screen ad
 //   print Gameplay_Handler.CurrentVehicle print an object, or any value `expect` reads
 //   save texture PlayerVehicle_Settings.Body body.png
 //                                         write the texture an object's renderer shows (or a
@@ -176,12 +181,21 @@ struct Expect { static constexpr Role kRole = Role::Expectation; Query query; Ex
 // (`expect no ...`) anywhere since the last mark.
 struct ExpectEvent {
     static constexpr Role kRole = Role::Expectation;
-    enum class Kind { Log, Ad, Toast, Link } kind;
+    enum class Kind { Log, Ad, Toast, Link, Note } kind;
     std::optional<std::string> text;  // absent: any event of the kind (only with `no`)
     bool ignored = false;             // ad: a request the ads manager ignored
     bool none = false;                // `expect no ...`
 };
 struct Print { static constexpr Role kRole = Role::Report; Query query; };
+// The simulated advertising SDK's network, as a test sets it, or the player
+// leaving the full-screen ad (Close).
+struct Ads {
+    static constexpr Role kRole = Role::Action;
+    enum class What { Fill, NetworkErrors, Latency, Jitter, Unit, Close } what;
+    double value = 0;                                           // the rate or the seconds
+    std::string unit;                                           // Unit
+    enum class Outcome { Random, Fill, NoFill, NetworkError } outcome = Outcome::Random;  // Unit
+};
 // The texture of `target`: the main texture its object's renderer shows, or,
 // when `target.field` is a texture field, that texture. `file` is a relative
 // path with no "..", so a script writes only inside the texture directory.
@@ -191,7 +205,7 @@ struct SaveTexture { static constexpr Role kRole = Role::Action; ObjectTarget ta
 using Action = std::variant<step::Start, step::At, step::Mark, step::Wait, step::Frames, step::Press, step::Call,
                             step::Key, step::Touch, step::Axis, step::Pointer, step::Drag, step::Hold, step::Slide,
                             step::PrefSet, step::PrefDelete, step::Expect, step::ExpectEvent, step::Print,
-                            step::SaveTexture>;
+                            step::SaveTexture, step::Ads>;
 
 inline Role roleOf(const Action& a) {
     return std::visit([](const auto& s) { return std::decay_t<decltype(s)>::kRole; }, a);
