@@ -3,6 +3,8 @@
 // and whether it is paused.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/assets.h"
@@ -57,6 +59,9 @@ public:
     // The listener's pause: every source stops advancing.
     bool pause() const { return paused_; }
     void setPause(bool p) { paused_ = p; }
+    // The listener's volume, 0..1, over every source (a fade-out lowers it).
+    float volume() const { return volume_; }
+    void setVolume(float v) { volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : volume_; }
     void add(AudioSource* s) { sources_.push_back(s); }
     void remove(AudioSource* s);
     void update();
@@ -65,6 +70,7 @@ private:
     Engine& engine_;
     std::vector<AudioSource*> sources_;
     bool paused_ = false;
+    float volume_ = 1.0f;
 };
 
 }  // namespace engine
