@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "core/GameManifest.h"
 #include "core/PrefKeys.h"
 #include "flow/FPSCounter.h"
 #include "flow/LoadingManager.h"
@@ -971,6 +972,7 @@ class MainMenuTemplate : public ::testing::Test {
 protected:
     static engine::EngineOptions options() {
         engine::EngineOptions o;
+        o.game = carsim::gameManifest();
         o.dataDir = CARSIM_SOURCE_DATA_DIR;
         return o;
     }

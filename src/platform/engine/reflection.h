@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,6 +52,13 @@ struct FieldType {
     const ClassInfo* componentClass = nullptr;  // ComponentRef (Transform too)
     const EnumInfo* enumInfo = nullptr;      // Enum
     std::string assetKind;                   // Asset: "AudioClip", "Material", "Texture", "Sprite"
+
+    // Reading a live value in place (at a field's address), for readers that
+    // walk paths through arrays and references without going through text.
+    GameObject* (*refObject)(const void* ref) = nullptr;         // ObjectRef, ComponentRef: the object, or null
+    Component* (*refComponent)(const void* ref) = nullptr;       // ComponentRef: the component, or null
+    size_t (*arraySize)(const void* array) = nullptr;            // Array
+    const void* (*arrayAt)(const void* array, size_t i) = nullptr;  // Array: element i < arraySize
 };
 
 // What the loader offers to a field while reading scene data.
@@ -120,14 +128,28 @@ struct EnumInfo {
 enum class ArgKind { None, Bool, Int, Float, String, Object, Enum };
 using OpArg = std::variant<std::monostate, bool, int, float, std::string, GameObject*>;
 
+struct OpParam {
+    ArgKind kind = ArgKind::None;
+    const EnumInfo* enumInfo = nullptr;  // ArgKind::Enum
+};
+
 struct OpInfo {
     std::string name;
+    std::vector<OpParam> params;  // in declaration order
+    // The first parameter, for callers that pass at most one argument
+    // (buttons, Invoke): None when the operation takes none.
     ArgKind arg = ArgKind::None;
     const EnumInfo* enumInfo = nullptr;  // ArgKind::Enum
-    std::function<void(Component&, const OpArg&)> call;
+    // Calls with one argument per parameter; a missing argument, or one of
+    // another kind, reads as the parameter type's zero.
+    std::function<void(Component&, std::span<const OpArg>)> callWith;
+    void call(Component& c, const OpArg& a) const { callWith(c, std::span<const OpArg>(&a, 1)); }
 };
 
 std::string_view argKindName(ArgKind k);
+// Is `a` what an operation taking `kind` may be called with (an int serves a float)?
+bool opArgFits(ArgKind kind, const OpArg& a);
+std::string opArgMismatch(const Component& c, const char* op, ArgKind kind, const OpArg& a);
 
 // Runtime description of a component class.
 class ClassInfo {
@@ -158,7 +180,7 @@ public:
 class ClassRegistry {
 public:
     static ClassRegistry& get();
-    const ClassInfo* find(std::string_view name) const;  // the first registered of that name
+    const ClassInfo* find(std::string_view name) const;  // names are unique: a second class of a name is asserted
     const std::vector<const ClassInfo*>& all() const { return classes_; }
     void add(ClassInfo* info);
 
@@ -180,8 +202,6 @@ class StructBuilder;
 // Enums opt in with a specialisation of EnumNames<E> carrying `static const EnumInfo& info()`.
 template <class E>
 struct EnumNames;
-
-void logUncaught(Component& c, std::string_view where, std::string_view what);
 
 }  // namespace engine
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/guarded.h"
 #include "platform/engine/physics/world.h"
 
 namespace engine {
@@ -273,13 +274,9 @@ void PhysicsSystem::deliverTrigger(Collider& self, Collider& other, int phase) {
             Component* comp = go->components()[i].get();
             if (!comp->classInfo().isBehaviour || !comp->isLive()) continue;
             auto* b = static_cast<Behaviour*>(comp);
-            try {
-                if (phase == 0) b->OnTriggerEnter(other);
-                else if (phase == 1) b->OnTriggerStay(other);
-                else b->OnTriggerExit(other);
-            } catch (const std::exception& ex) {
-                logUncaught(*b, "OnTrigger", ex.what());
-            }
+            if (phase == 0) guarded(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(other); });
+            else if (phase == 1) guarded(*b, "OnTriggerStay", [&] { b->OnTriggerStay(other); });
+            else guarded(*b, "OnTriggerExit", [&] { b->OnTriggerExit(other); });
         }
     };
     GameObject* own = self.gameObject();
@@ -295,14 +292,9 @@ void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVe
             Component* comp = go->components()[i].get();
             if (!comp->classInfo().isBehaviour || !comp->isLive()) continue;
             auto* b = static_cast<Behaviour*>(comp);
-            const char* hook = phase == 0 ? "OnCollisionEnter" : phase == 1 ? "OnCollisionStay" : "OnCollisionExit";
-            try {
-                if (phase == 0) b->OnCollisionEnter(info);
-                else if (phase == 1) b->OnCollisionStay(info);
-                else b->OnCollisionExit(info);
-            } catch (const std::exception& ex) {
-                logUncaught(*b, hook, ex.what());
-            }
+            if (phase == 0) guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(info); });
+            else if (phase == 1) guarded(*b, "OnCollisionStay", [&] { b->OnCollisionStay(info); });
+            else guarded(*b, "OnCollisionExit", [&] { b->OnCollisionExit(info); });
         }
     };
     GameObject* own = self.gameObject();
