@@ -20,14 +20,11 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/widgets.h"
+#include "platform/engine/engine_test_support.h"
 
 namespace demotest {
 
-inline engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using enginetest::shippedData;
 
 // The statics that outlive scenes live for one run of the application: each
 // test is a fresh run.
