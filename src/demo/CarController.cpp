@@ -47,6 +47,18 @@ constexpr float kFadeOutPerStep = 0.01f;
 constexpr float kSpeedBarFrom = 20;
 constexpr float kSpeedBarSpan = 13;
 
+// The game-over texture is one of the engine's own, and so is the painted
+// texture the game-over panel hands back: both go when that engine goes, so
+// the next run (another engine in the same process, as tests and in-process
+// tours make) starts without them.
+struct DemoTexturesOfThisRun : engine::Service {
+    explicit DemoTexturesOfThisRun(engine::Engine&) {}
+    ~DemoTexturesOfThisRun() override {
+        BrushPaint::paintedTexture = nullptr;
+        CarController::bloodTexture = nullptr;
+    }
+};
+
 enum class Wall { None, Right, Left };
 
 Wall wallOf(const engine::Collision& c) {
@@ -95,6 +107,7 @@ float CarController::yawRate(float smooth, float forwardX) {
 }
 
 void CarController::Start() {
+    engine().service<DemoTexturesOfThisRun>();
     audio = GetComponent<engine::AudioSource>();
     carRB = GetComponent<engine::Rigidbody>();
     if (auto* rig = cam.get()) startPos = rig->position() - transform().position();
