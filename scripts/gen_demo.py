@@ -60,6 +60,10 @@ OBSTACLE_LAYOUTS = [
 
 # The body, in its own space: width x, height y, length z.
 BODY = [1.9, 1.3, 4.4]
+# Texels across its painted texture. Every hit on the road splashes up to
+# six metres of it, several times a second at speed, so the demo car is
+# wrapped more coarsely than the garage's vehicles (512).
+RESOLUTION = 256
 
 
 def rgba(r, g, b, a=1.0):
@@ -97,7 +101,7 @@ def demo_car():
                 "rotation": [0, 90, 0],
                 "components": [
                     renderer("Mat_DemoCar"),
-                    {"type": "DecalSurface", "center": [0, height / 2 + 0.1, 0], "size": BODY, "resolution": 512},
+                    {"type": "DecalSurface", "center": [0, height / 2 + 0.1, 0], "size": BODY, "resolution": RESOLUTION},
                 ],
             },
             shape("Cabin", [-0.3, 1.55, 0], [2.0, 0.5, 1.6], "Mat_DemoGlass"),
