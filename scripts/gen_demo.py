@@ -33,10 +33,13 @@ SEGMENT = 80.0       # length of a road segment along x, metres
 HALF_WIDTH = 6.0     # from the centre line to the inside of a wall
 LANES = [-4.0, 0.0, 4.0]  # right, centre, left lane (the car drives along +x, so its right is -z)
 CAR_START = 6.0      # the car's x on the first segment
+START_SPEED = 30.0   # figures hit at more than 33 burst and score
 
-# Figure groups by segment number, as (x, z) spots on the segment. Segments
-# from the third on also carry the barrier rows at GATE_A and GATE_B, so
-# from there the groups stand clear of those rows.
+# Figure groups by segment number, as (x, z) spots on the segment. A figure
+# stands in a lane (z 0 or 4 either side), where a car holding that lane
+# meets it, or between two (z 2 or 3 either side), where only a car that
+# steers for it does. Segments from the third on also carry the barrier rows
+# at GATE_A and GATE_B, so from there the groups stand clear of those rows.
 GATE_A, GATE_B = 24.0, 58.0
 FIGURE_LAYOUTS = [
     ("Figures_Opening",   # a line down the centre to run through, a pair to swerve for
@@ -48,7 +51,7 @@ FIGURE_LAYOUTS = [
     ("Figures_Slalom",    # one lane after another
      [(8, -4), (15, 0), (34, 4), (42, 0), (50, -4), (66, 4), (74, 0)]),
     ("Figures_Crowd",     # the road from here on: three crowds
-     [(8, -4), (8, 0), (8, 4), (13, -2), (13, 2), (36, -4), (40, -1.5), (44, 1.5), (48, 4),
+     [(8, -4), (8, 0), (8, 4), (13, -2), (13, 2), (36, -4), (40, -2), (44, 2), (48, 4),
       (68, 0), (73, -3), (73, 3), (77, 0)]),
 ]
 # Barrier rows as (x, z) spots of barrier centres; each barrier is 3.2 m
@@ -293,6 +296,10 @@ def game_scene():
             {"type": "AudioSource"},
             {
                 "type": "CarController",
+                # Past the middle of the speed bar from the start: the opening
+                # knocks figures over, and the bar fills (figures burst and
+                # score) within the first seconds of barriers.
+                "speed": START_SPEED,
                 "cam": "CameraRig",
                 "speedImage": "Canvas/GameUI/SpeedBar",
                 "speedText": "Canvas/GameUI/Speed",

@@ -81,8 +81,9 @@ protected:
 };
 
 TEST_F(Car, SpeedsUpByHalfAUnitASecondAlongItsOwnRightAxisPressedOntoTheRoad) {
+    const float start = car().speed;
     e.runFor(0.5);  // the first figure stands further on
-    EXPECT_NEAR(car().speed, 25.25f, 1e-3f);
+    EXPECT_NEAR(car().speed, start + 0.25f, 1e-3f);
     const Vec3 v = body().velocity();
     EXPECT_NEAR(v.x, car().speed, 1e-3f);
     EXPECT_FLOAT_EQ(v.y, -5);
