@@ -11,13 +11,13 @@
 
 #include <fstream>
 
-#include "core/GameManifest.h"
 #include "demo/CarController.h"
 #include "demo/Road.h"
 #include "garage/BrushPaint.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "shipped_data.h"
 
 namespace {
 
@@ -25,19 +25,12 @@ struct Demo {
     engine::Engine e;
     carsim::CarController* car = nullptr;
 
-    Demo() : e(options()) {
+    Demo() : e(benchdata::shippedOptions()) {
         carsim::BrushPaint::paintedTexture = nullptr;
         if (!e.scenes().loadNow("Game")) return;
         e.frame();
         engine::GameObject* go = e.Find("Car");
         car = go ? go->GetComponent<carsim::CarController>() : nullptr;
-    }
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.game = carsim::gameManifest();
-        o.dataDir = CARSIM_BENCH_DATA_DIR;
-        o.prefsPath = ":memory:";
-        return o;
     }
     // A frame of driving that never ends the game: barriers are hit, but
     // health is topped up.
@@ -47,11 +40,7 @@ struct Demo {
     }
     size_t liveObjects() {
         size_t n = 0;
-        auto count = [&](auto& self, const engine::GameObject& g) -> void {
-            ++n;
-            for (const auto& c : g.children()) self(self, *c);
-        };
-        for (const auto& r : e.scenes().activeScene()->roots()) count(count, *r);
+        e.scenes().activeScene()->forEach([&](engine::GameObject&) { ++n; });
         return n;
     }
 };

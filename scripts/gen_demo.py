@@ -214,6 +214,15 @@ def look_rotation(frm, to):
     return [round(pitch, 1), round(yaw, 1), 0]
 
 
+def main_camera(position, looking_at, field_of_view, components, children=None):
+    o = {"name": "Main Camera", "tag": "MainCamera", "position": position,
+         "rotation": look_rotation(position, looking_at),
+         "components": [{"type": "Camera", "fieldOfView": field_of_view}] + components}
+    if children:
+        o["children"] = children
+    return o
+
+
 def camera_rig():
     opening = [24.0, 9.0, 16.0]  # ahead of the car and off to its left, looking back at it
     return {
@@ -222,16 +231,8 @@ def camera_rig():
         "children": [
             {"name": "NormPos", "position": [-10, 4.5, 0], "rotation": [14, 90, 0]},
             {"name": "TopPos", "position": [-4, 34, 0], "rotation": [80, 90, 0]},
-            {
-                "name": "Main Camera",
-                "tag": "MainCamera",
-                "position": opening,
-                "rotation": look_rotation(opening, [0, 1, 0]),
-                "components": [
-                    {"type": "Camera", "fieldOfView": 60},
-                    {"type": "CamControl", "normPos": "CameraRig/NormPos", "topPos": "CameraRig/TopPos"},
-                ],
-            },
+            main_camera(opening, [0, 1, 0], 60,
+                        [{"type": "CamControl", "normPos": "CameraRig/NormPos", "topPos": "CameraRig/TopPos"}]),
         ],
     }
 
@@ -354,22 +355,13 @@ def painting_scene():
             shape("Stand", [0, 0.02, 0], [7, 0.04, 7], "Mat_Turntable"),
             {"name": "PaintCar", "from": "DemoCar", "position": [0, 0.04, 0]},
             {"name": "CameraPivot", "position": [0, 0.8, 0]},
-            {
-                "name": "Main Camera",
-                "tag": "MainCamera",
-                "position": camera,
-                "rotation": look_rotation(camera, [0, 0.8, 0]),
-                "components": [
-                    {"type": "Camera", "fieldOfView": 50},
-                    {"type": "DragMouseOrbitAutomated", "target": "CameraPivot", "distance": 7, "distanceMin": 4,
-                     "distanceMax": 10, "yMinLimit": -5, "yMaxLimit": 60},
-                    {"type": "BrushPaint",
-                     "brush": ["Sticker_Star", "Sticker_Flame", "Sticker_Bolt", "Sticker_Target"],
-                     "Brush": "Main Camera/Brush", "Obj": "PaintCar/Body", "texture": None},
-                ],
-                "children": [{"name": "Brush",
-                              "components": [{"type": "Projector", "orthographicSize": 0.6, "material": "Mat_DecalBrush"}]}],
-            },
+            main_camera(camera, [0, 0.8, 0], 50, [
+                {"type": "DragMouseOrbitAutomated", "target": "CameraPivot", "distance": 7, "distanceMin": 4,
+                 "distanceMax": 10, "yMinLimit": -5, "yMaxLimit": 60},
+                {"type": "BrushPaint", "brush": ["Sticker_Star", "Sticker_Flame", "Sticker_Bolt", "Sticker_Target"],
+                 "Brush": "Main Camera/Brush", "Obj": "PaintCar/Body", "texture": None},
+            ], [{"name": "Brush",
+                 "components": [{"type": "Projector", "orthographicSize": 0.6, "material": "Mat_DecalBrush"}]}]),
             {
                 "name": "Canvas",
                 "components": [{"type": "Exit"}],

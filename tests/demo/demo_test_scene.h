@@ -84,11 +84,7 @@ protected:
     // Every object of the active scene, roots and descendants.
     size_t liveObjects() {
         size_t n = 0;
-        auto count = [&](auto& self, const engine::GameObject& g) -> void {
-            ++n;
-            for (const auto& c : g.children()) self(self, *c);
-        };
-        for (const auto& r : e.scenes().activeScene()->roots()) count(count, *r);
+        e.scenes().activeScene()->forEach([&](engine::GameObject&) { ++n; });
         return n;
     }
 

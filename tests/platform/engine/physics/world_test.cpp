@@ -7,8 +7,10 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace engine::physics {
@@ -55,19 +57,21 @@ BodyDesc bodyAt(Vec3 position, Vec3 velocity = {}, bool gravity = false, bool ki
 
 const char* name(Phase p) { return p == Phase::Enter ? "enter" : p == Phase::Stay ? "stay" : "exit"; }
 
-// Trigger events of the last step as "phase:triggerUser-otherUser".
-std::string triggerLog(const World& w) {
+// Events of the last step as "phase:userA-userB" (for triggers: trigger, then other).
+template <class Event>
+std::string eventLog(std::span<const Event> events) {
     std::string out;
-    for (const TriggerEvent& e : w.triggerEvents()) {
+    for (const Event& e : events) {
         if (!out.empty()) out += ' ';
         out += name(e.phase);
         out += ':';
-        out += std::to_string(e.triggerUser);
-        out += '-';
-        out += std::to_string(e.otherUser);
+        if constexpr (std::is_same_v<Event, TriggerEvent>) out += std::to_string(e.triggerUser) + '-' + std::to_string(e.otherUser);
+        else out += std::to_string(e.userA) + '-' + std::to_string(e.userB);
     }
     return out;
 }
+std::string triggerLog(const World& w) { return eventLog(w.triggerEvents()); }
+std::string contactLog(const World& w) { return eventLog(w.contactEvents()); }
 
 ColliderDesc ground() { return boxAt({0, -1, 0}, {500, 1, 500}, 100); }
 
@@ -406,20 +410,6 @@ TEST(WorldBodies, DragGravityAndKinematicSwitch) {
     w.setKinematic(b, false);
     w.step(kDt);
     EXPECT_EQ(w.bodyPose(b).position, before.position) << "and stays put when released";
-}
-
-// Contact events of the last step as "phase:userA-userB".
-std::string contactLog(const World& w) {
-    std::string out;
-    for (const CollisionEvent& e : w.contactEvents()) {
-        if (!out.empty()) out += ' ';
-        out += name(e.phase);
-        out += ':';
-        out += std::to_string(e.userA);
-        out += '-';
-        out += std::to_string(e.userB);
-    }
-    return out;
 }
 
 TEST(WorldSolids, ScrapingAWallStaysEveryStepAndEndsOnceWhenItLeaves) {
