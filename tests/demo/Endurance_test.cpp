@@ -13,6 +13,20 @@ namespace {
 
 using carsim::CarController;
 
+// AddressSanitizer holds freed memory back (its quarantine), so there the
+// resident size measures the sanitizer, not the game.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeIsTheGames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSizeIsTheGames = false;
+#else
+constexpr bool kResidentSizeIsTheGames = true;
+#endif
+#else
+constexpr bool kResidentSizeIsTheGames = true;
+#endif
+
 // Resident memory of this process, bytes.
 size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -67,8 +81,9 @@ TEST_F(DemoEndurance, TenMinutesKeepAFlatObjectCountAndMemory) {
     EXPECT_NEAR(ten.objects, one.objects, 0.05 * one.objects);
     EXPECT_NEAR(static_cast<double>(ten.peak), static_cast<double>(one.peak), 0.05 * static_cast<double>(one.peak));
     EXPECT_NEAR(ten.colliders, one.colliders, 0.05 * one.colliders);
-    EXPECT_NEAR(static_cast<double>(ten.resident), static_cast<double>(one.resident),
-                0.05 * static_cast<double>(one.resident));
+    if (kResidentSizeIsTheGames)
+        EXPECT_NEAR(static_cast<double>(ten.resident), static_cast<double>(one.resident),
+                    0.05 * static_cast<double>(one.resident));
     EXPECT_LE(segments().size(), 2u);
 }
 
