@@ -92,7 +92,6 @@ TEST_F(DemoRoad, GameOverShowsThePanelWithItsButtonsAndRetryReloadsTheGameDirect
     EXPECT_FALSE(find("Canvas/GameUI")->activeInHierarchy());
     for (const char* b : {"RetryBtn", "PaintBtn", "QuitBtn"})
         EXPECT_TRUE(find(std::string("Canvas/GameOverUI/") + b)->activeInHierarchy()) << b;
-    const int before = CarController::score;
     press("Canvas/GameOverUI/RetryBtn");
     e.frame();  // the switch happens at the end of this very frame: no loading screen
     ASSERT_EQ(e.scenes().activeScene()->name(), "Game");
@@ -104,7 +103,6 @@ TEST_F(DemoRoad, GameOverShowsThePanelWithItsButtonsAndRetryReloadsTheGameDirect
     EXPECT_FLOAT_EQ(car().hp, 100);
     EXPECT_EQ(roots("TedyBear").size(), 7u) << "the opening group again";
     EXPECT_TRUE(find("Canvas/GameUI")->activeInHierarchy());
-    (void)before;
 }
 
 TEST_F(DemoRoad, QuitEndsTheApplication) {

@@ -17,10 +17,10 @@
 #include "demo/Road.h"
 #include "garage/BrushPaint.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_test_support.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/widgets.h"
-#include "platform/engine/engine_test_support.h"
 
 namespace demotest {
 
