@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "core/GameManifest.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/scene_loader.h"
+#include "shipped_data.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Drive {
     engine::Engine e;
     bool ok = false;
 
-    explicit Drive(bool full) : e(options()) {
+    explicit Drive(bool full) : e(benchdata::shippedOptions()) {
         if (!e.scenes().loadNow("Gameplay")) return;
         if (full) {
             engine::GameObject* levels = e.CreateGameObject("ParkingLevels");
@@ -40,13 +40,6 @@ struct Drive {
         e.input().queueAxis("Horizontal", 0.6f);
         e.runFrames(300);
         ok = true;
-    }
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.game = carsim::gameManifest();
-        o.dataDir = CARSIM_BENCH_DATA_DIR;
-        o.prefsPath = ":memory:";
-        return o;
     }
 };
 

@@ -194,7 +194,7 @@ TEST_F(Cli, PrefsRefuseValuesOfTheWrongKind) {
 TEST_F(Cli, ValidatePassesCleanData) {
     Result r = cli(with({"validate"}));
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(contains(r.out, "data ok: 6 scenes, 1 template files")) << r.out;
+    EXPECT_TRUE(contains(r.out, "data ok: 8 scenes, 1 template files")) << r.out;
 }
 
 TEST_F(Cli, ValidatePrintsEveryError) {
@@ -388,7 +388,7 @@ TEST_F(Cli, AnInstalledProgramFindsItsDataWhereverItIsInstalled) {
     fs::copy(dir_ / "data", prefix / "share" / "carsim" / "data", fs::copy_options::recursive);
     std::string program = (prefix / "bin" / "carsim").string();
     EXPECT_EQ(shell(program + " validate > " + (dir_ / "out.txt").string() + " 2>&1"), 0);
-    EXPECT_EQ(readFile(dir_ / "out.txt"), "data ok: 6 scenes, 1 template files\n");
+    EXPECT_EQ(readFile(dir_ / "out.txt"), "data ok: 8 scenes, 1 template files\n");
     EXPECT_EQ(shell(program + " --help > " + (dir_ / "out.txt").string() + " 2>&1"), 0);
     EXPECT_TRUE(contains(readFile(dir_ / "out.txt"), "default " + (prefix / "share/carsim/data").string()));
 }

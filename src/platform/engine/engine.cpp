@@ -61,8 +61,10 @@ void Engine::frame() {
     lifecycle_.runStarts();
     for (int i = time_.fixedStepsDue(); i > 0; --i) {
         time_.beginFixedStep();
+        input_.beginFixedStep();
         physics_->step(Time::kFixedDeltaTime);  // delivers trigger and collision messages
         lifecycle_.fixedUpdate.run();
+        input_.endFixedStep();
         time_.endFixedStep();
     }
     lifecycle_.update.run();

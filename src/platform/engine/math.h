@@ -106,6 +106,26 @@ inline Vec3 Quat::eulerAngles() const {
     return {wrap(pitch), wrap(yaw), wrap(roll)};
 }
 
+// From `a` towards `b` by the share t (clamped to 0..1) of the angle between
+// them, the short way round.
+inline Quat slerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (c < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        c = -c;
+    }
+    float wa = 1 - t, wb = t;
+    // Nearly the same rotation: a straight blend is exact enough and never divides by ~0.
+    if (c < 0.9995f) {
+        const float angle = std::acos(c);
+        const float s = std::sin(angle);
+        wa = std::sin(wa * angle) / s;
+        wb = std::sin(wb * angle) / s;
+    }
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+}
+
 // Linear RGBA colour, components in 0..1.
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;

@@ -22,6 +22,7 @@ void SphereCollider::declare(Class<SphereCollider>& c) { c.field("radius", &Sphe
 void Rigidbody::declare(Class<Rigidbody>& c) {
     c.field("mass", &Rigidbody::mass)
         .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
         .field("useGravity", &Rigidbody::useGravity_)
         .field("isKinematic", &Rigidbody::isKinematic_);
 }
@@ -55,7 +56,7 @@ void Rigidbody::becameDead() { engine().physics().removeBody(*this); }
 
 void Rigidbody::setKinematic(bool k) {
     isKinematic_ = k;
-    if (k) velocity_ = {};
+    if (k) velocity_ = angularVelocity_ = {};
     if (id_ != physics::kNone) engine().physics().world().setKinematic(id_, k);
 }
 
@@ -73,6 +74,17 @@ void Rigidbody::setVelocity(Vec3 v) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
     velocity_ = v;
     if (id_ != physics::kNone) engine().physics().world().setVelocity(id_, v);
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    if (id_ != physics::kNone) return gameObject()->engine().physics().world().angularVelocity(id_);
+    return angularVelocity_;
+}
+
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return;
+    angularVelocity_ = w;
+    if (id_ != physics::kNone) engine().physics().world().setAngularVelocity(id_, w);
 }
 
 PhysicsSystem::PhysicsSystem(Engine& e) : engine_(e), world_(std::make_unique<physics::World>()) {}
@@ -146,6 +158,8 @@ void PhysicsSystem::addBody(Rigidbody& b) {
     d.useGravity = b.useGravity_;
     d.mass = b.mass > 0 ? b.mass : 1.0f;
     d.drag = std::max(0.0f, b.drag);
+    d.angularVelocity = b.isKinematic_ ? Vec3{} : b.angularVelocity_;
+    d.angularDrag = std::max(0.0f, b.angularDrag);
     b.id_ = world_->addBody(d);
     bodies_.push_back(&b);
     reattachColliders(*b.gameObject());
@@ -154,6 +168,7 @@ void PhysicsSystem::addBody(Rigidbody& b) {
 void PhysicsSystem::removeBody(Rigidbody& b) {
     if (b.id_ == physics::kNone) return;
     b.velocity_ = world_->velocity(b.id_);
+    b.angularVelocity_ = world_->angularVelocity(b.id_);
     // Its colliders become static (or move to a body further up).
     std::vector<Collider*> attached;
     for (Collider* c : colliders_)
@@ -241,12 +256,14 @@ void PhysicsSystem::step(float dt) {
         deliverTrigger(*t, *o, phase);
         deliverTrigger(*o, *t, phase);
     }
+    collisions.insert(collisions.end(), world_->contactEvents().begin(), world_->contactEvents().end());
     for (const auto& e : collisions) {
         Collider* a = at(e.userA);
         Collider* b = at(e.userB);
         if (!a || !b) continue;
-        deliverCollision(*a, *b, e.relativeVelocity, e.normal);
-        deliverCollision(*b, *a, -e.relativeVelocity, -e.normal);
+        int phase = static_cast<int>(e.phase);
+        deliverCollision(*a, *b, e.relativeVelocity, e.normal, phase);
+        deliverCollision(*b, *a, -e.relativeVelocity, -e.normal, phase);
     }
 }
 
@@ -267,7 +284,7 @@ void PhysicsSystem::deliverTrigger(Collider& self, Collider& other, int phase) {
     if (self.body_ && self.body_->gameObject() != own) send(self.body_->gameObject());
 }
 
-void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVel, Vec3 normal) {
+void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVel, Vec3 normal, int phase) {
     Collision info{&other, other.gameObject(), other.body_, relVel, normal};
     auto send = [&](GameObject* go) {
         if (!go || !go->activeInHierarchy()) return;
@@ -275,7 +292,9 @@ void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVe
             Component* comp = go->components()[i].get();
             if (!comp->classInfo().isBehaviour || !comp->isLive()) continue;
             auto* b = static_cast<Behaviour*>(comp);
-            guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(info); });
+            if (phase == 0) guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(info); });
+            else if (phase == 1) guarded(*b, "OnCollisionStay", [&] { b->OnCollisionStay(info); });
+            else guarded(*b, "OnCollisionExit", [&] { b->OnCollisionExit(info); });
         }
     };
     GameObject* own = self.gameObject();
