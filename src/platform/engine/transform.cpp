@@ -73,6 +73,17 @@ void Transform::LookAt(Vec3 target) {
     setRotation(Quat::euler({pitch, yaw, 0}));
 }
 
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 d = target - position();
+    if (length(d) < 1e-6f) return;
+    setRotation(Quat::lookRotation(d, worldUp));
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+    const Quat q = Quat::angleAxis(degrees, axis);
+    setPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject* go = gameObject();
     if (!go) return;

@@ -44,7 +44,15 @@ public:
     void Translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
     // Turns about a world axis through the object's position.
     void Rotate(Vec3 worldAxis, float degrees) { setRotation(Quat::angleAxis(degrees, worldAxis) * rotation()); }
+    // Turns about one of the object's own axes (given in its local space).
+    void RotateLocal(Vec3 localAxis, float degrees) { setLocalRotation(localRotation_ * Quat::angleAxis(degrees, localAxis)); }
+    // Orbits `worldPoint` about a world axis: position and rotation both turn.
+    void RotateAround(Vec3 worldPoint, Vec3 worldAxis, float degrees);
+    // Forward toward the target, up toward world up; a target at the
+    // object's own position leaves it as it is.
     void LookAt(Vec3 worldTarget);
+    // The same with another up hint (Quat::lookRotation).
+    void LookAt(Vec3 worldTarget, Vec3 worldUp);
 
     Transform* parent() const;
     // Re-parents, keeping the world pose when asked.

@@ -1,0 +1,77 @@
+#include "missions/WaterAnim2.h"
+
+#include "platform/engine/animation.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+
+namespace carsim {
+
+CARSIM_REGISTER(WaterAnim2)
+
+namespace {
+
+// Frame times and the step are not exact in binary: a step due at 0.1 s
+// after six frames of 1/60 s must not slip to the seventh.
+constexpr double kTolerance = 1e-6;
+
+void show(engine::Material& m, std::string_view property, engine::Texture* texture) {
+    // Every frame, so without building a key when the property is there.
+    if (auto it = m.textures.find(property); it != m.textures.end()) it->second = texture;
+    else m.SetTexture(property, texture);
+}
+
+}  // namespace
+
+void WaterAnim2::declare(engine::Class<WaterAnim2>& c) {
+    c.field("Textures", &WaterAnim2::Textures)
+        .field("NormalTextures", &WaterAnim2::NormalTextures)
+        .field("NormalMapOn", &WaterAnim2::NormalMapOn)
+        .field("fps", &WaterAnim2::fps)
+        .field("counter", &WaterAnim2::counter)
+        .op("Increment", &WaterAnim2::Increment);
+}
+
+void WaterAnim2::Start() {
+    if (auto* renderer = GetComponent<engine::Renderer>()) timer_.material = renderer->material();
+    else engine().log().warning("WaterAnim2 on " + gameObject()->path() + " has no Renderer; nothing to animate");
+    int steps = fps;
+    if (steps < 1) {
+        engine().log().warning("WaterAnim2 on " + gameObject()->path() + ": fps " + std::to_string(fps) +
+                               " is below 1; playing at 1");
+        steps = 1;
+    }
+    timer_.period = 1.0 / steps;
+    timer_.sinceStep = 0;
+    Increment();
+}
+
+void WaterAnim2::Increment() {
+    ++counter;
+    // Also a counter that the data put past the end starts over.
+    if (counter >= static_cast<int>(Textures.size()) || counter < 0) counter = 0;
+}
+
+void WaterAnim2::Update() {
+    timer_.sinceStep += engine().time().deltaTime();
+    while (timer_.sinceStep + kTolerance >= timer_.period) {
+        timer_.sinceStep -= timer_.period;
+        Increment();
+    }
+    engine::Material* m = timer_.material;
+    if (!m || static_cast<size_t>(counter) >= Textures.size()) return;
+    const auto i = static_cast<size_t>(counter);
+    show(*m, "_MainTex", Textures[i]);
+    if (NormalMapOn && i < NormalTextures.size()) show(*m, "_BumpMap", NormalTextures[i]);
+}
+
+void WaterAnim2::validate(std::vector<std::string>& problems) const {
+    if (fps < 1) problems.push_back("fps: must be at least 1 (it is " + std::to_string(fps) + ")");
+    if (Textures.empty()) problems.push_back("Textures: no textures to show");
+    if (NormalMapOn && NormalTextures.size() < Textures.size())
+        problems.push_back("NormalTextures: " + std::to_string(NormalTextures.size()) + " normal maps for " +
+                           std::to_string(Textures.size()) + " textures");
+    if (gameObject() && !gameObject()->GetComponent<engine::Renderer>())
+        problems.push_back("no Renderer on the object: the water has no material to animate");
+}
+
+}  // namespace carsim
