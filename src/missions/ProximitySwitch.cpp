@@ -7,6 +7,12 @@ namespace carsim {
 
 CARSIM_REGISTER(ProximitySwitch)
 
+void ProximitySwitch::OnDisable() {
+    if (inside_.empty()) return;
+    inside_.clear();
+    steps::setActive(switched(), false);
+}
+
 void ProximitySwitch::OnTriggerEnter(engine::Collider& other) {
     if (other.CompareTag("Player") && inside_.enter(other)) steps::setActive(switched(), true);
 }

@@ -3,6 +3,11 @@
 // counts once however many "Player" colliders it has, so its cabin leaving
 // before its body does not switch early. Other volumes that hold the same
 // object are not consulted: leaving this one switches it off.
+//
+// A volume switched off with the vehicle inside (its whole area's scenery
+// going off as the car drives or is moved away) cannot see the vehicle
+// leave, so it switches its object off then; otherwise the object would stay
+// on wherever the car comes back.
 #pragma once
 
 #include "missions/BodiesInside.h"
@@ -18,9 +23,9 @@ public:
     ProximitySwitch() = default;
     ProximitySwitch(const ProximitySwitch&) = default;
 
-    // A volume switched off or on loses its overlaps without leave events.
+    // A volume switched on finds what is inside it afresh.
     void OnEnable() override { inside_.clear(); }
-    void OnDisable() override { inside_.clear(); }
+    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 

@@ -125,7 +125,7 @@ TEST_P(ProximitySwitches, LeavingOneVolumeSwitchesOffWhatAnotherStillHolds) {
     EXPECT_FALSE(scenery->activeSelf());
 }
 
-TEST_P(ProximitySwitches, AVolumeSwitchedOffAndOnWithTheVehicleInsideSwitchesAgain) {
+TEST_P(ProximitySwitches, AVolumeSwitchedOffWithTheVehicleInsideSwitchesItsObjectOff) {
     engine::Engine e;
     SceneBuilder b(e);
     auto* scenery = b.root(std::make_unique<engine::GameObject>("Scenery"));
@@ -135,14 +135,19 @@ TEST_P(ProximitySwitches, AVolumeSwitchedOffAndOnWithTheVehicleInsideSwitchesAga
     b.adopt();
     e.runFrames(1);
     missionstest::moveTo(e, car, {0, 0, 0});
-    zone->SetActive(false);  // no leave event: the scenery stays as it is
-    EXPECT_TRUE(scenery->activeSelf());
-    scenery->SetActive(false);
+    ASSERT_TRUE(scenery->activeSelf());
+    zone->SetActive(false);  // it will never see the car leave
+    EXPECT_FALSE(scenery->activeSelf());
     zone->SetActive(true);
     e.runFrames(2);
     EXPECT_TRUE(scenery->activeSelf()) << "a fresh enter";
     missionstest::moveTo(e, car, kAway);
     EXPECT_FALSE(scenery->activeSelf()) << "counted once again, left once";
+    zone->SetActive(false);
+    scenery->SetActive(true);  // switched on by something else meanwhile
+    zone->SetActive(true);
+    zone->SetActive(false);
+    EXPECT_TRUE(scenery->activeSelf()) << "a volume the car is not in leaves it alone";
 }
 
 TEST(ProximitySwitchesWithoutTarget, NothingToSwitchIsNoFault) {
