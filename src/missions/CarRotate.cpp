@@ -23,7 +23,7 @@ void CarRotate::Start() {
 }
 
 void CarRotate::Update() {
-    transform().RotateAround(point, engine::Vec3::up(), kDegreesPerSecond * speedMod * engine().time().deltaTime());
+    transform().RotateAround(point, engine::Vec3::up(), kDegreesPerSecond * speedMod * clock_.of(*this).deltaTime());
 }
 
 }  // namespace carsim

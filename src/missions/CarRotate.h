@@ -5,6 +5,7 @@
 // Without a target the object circles `point` as the scene data gives it.
 #pragma once
 
+#include "missions/ambience.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
@@ -27,6 +28,9 @@ public:
 
     void Start() override;
     void Update() override;
+
+private:
+    ambience::FrameClock clock_;
 };
 
 }  // namespace carsim

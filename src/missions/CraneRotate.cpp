@@ -10,7 +10,7 @@ CARSIM_REGISTER(CraneRotate)
 void CraneRotate::declare(engine::Class<CraneRotate>& c) { c.field("speed", &CraneRotate::speed); }
 
 void CraneRotate::Update() {
-    transform().RotateLocal(engine::Vec3::up(), speed * engine().time().deltaTime());
+    transform().RotateLocal(engine::Vec3::up(), speed * clock_.of(*this).deltaTime());
 }
 
 }  // namespace carsim

@@ -2,6 +2,7 @@
 // degrees per second of game time.
 #pragma once
 
+#include "missions/ambience.h"
 #include "platform/engine/behaviour.h"
 
 namespace carsim {
@@ -17,6 +18,9 @@ public:
     float speed = 0.0f;  // degrees per second
 
     void Update() override;
+
+private:
+    ambience::FrameClock clock_;
 };
 
 }  // namespace carsim

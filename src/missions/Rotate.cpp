@@ -12,7 +12,7 @@ void Rotate::declare(engine::Class<Rotate>& c) { c.field("angle", &Rotate::angle
 void Rotate::Start() { angle = transform().eulerAngles(); }
 
 void Rotate::Update() {
-    angle.y += kDegreesPerSecond * engine().time().deltaTime();
+    angle.y += kDegreesPerSecond * clock_.of(*this).deltaTime();
     transform().setEulerAngles(angle);
 }
 

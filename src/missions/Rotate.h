@@ -3,6 +3,7 @@
 // turning on its stand).
 #pragma once
 
+#include "missions/ambience.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/math.h"
 
@@ -22,6 +23,9 @@ public:
 
     void Start() override;
     void Update() override;
+
+private:
+    ambience::FrameClock clock_;
 };
 
 }  // namespace carsim

@@ -10,7 +10,7 @@ void RotateWheels::declare(engine::Class<RotateWheels>& c) { c.field("Wheel", &R
 
 void RotateWheels::FixedUpdate() {
     if (engine::Transform* wheel = Wheel.get())
-        wheel->RotateLocal(engine::Vec3::right(), kDegreesPerSecond * engine().time().fixedDeltaTime());
+        wheel->RotateLocal(engine::Vec3::right(), kDegreesPerSecond * clock_.of(*this).fixedDeltaTime());
 }
 
 }  // namespace carsim

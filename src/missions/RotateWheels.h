@@ -4,6 +4,7 @@
 // vehicle.
 #pragma once
 
+#include "missions/ambience.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/transform.h"
 
@@ -22,6 +23,9 @@ public:
     engine::Ref<engine::Transform> Wheel;
 
     void FixedUpdate() override;
+
+private:
+    ambience::FrameClock clock_;
 };
 
 }  // namespace carsim

@@ -21,7 +21,7 @@ void Scroll_Texture::OnEnable() { instance = this; }
 void Scroll_Texture::FixedUpdate() {
     const PlayerVehicle_Settings* vehicle = PlayerVehicle_Settings::instance.get();
     if (!vehicle || !vehicle->hasScrollableVinyls || !material) return;
-    const double t = engine().time().fixedTime();
+    const double t = clock_.of(*this).fixedTime();
     material->mainTextureOffset = {static_cast<float>(t * Scroll_X), static_cast<float>(t * Scroll_Y), 0};
 }
 

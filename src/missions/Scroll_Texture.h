@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/assets.h"
+#include "missions/ambience.h"
 #include "platform/engine/behaviour.h"
 
 namespace carsim {
@@ -33,6 +34,9 @@ public:
     void FixedUpdate() override;
 
     void validate(std::vector<std::string>& problems) const override;
+
+private:
+    ambience::FrameClock clock_;
 };
 
 }  // namespace carsim

@@ -10,7 +10,7 @@ CARSIM_REGISTER(SkyRotate)
 void SkyRotate::declare(engine::Class<SkyRotate>& c) { c.field("speed", &SkyRotate::speed); }
 
 void SkyRotate::Update() {
-    transform().RotateLocal(engine::Vec3::forward(), speed * engine().time().deltaTime());
+    transform().RotateLocal(engine::Vec3::forward(), speed * clock_.of(*this).deltaTime());
 }
 
 }  // namespace carsim

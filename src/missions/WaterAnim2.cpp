@@ -14,11 +14,7 @@ namespace {
 // after six frames of 1/60 s must not slip to the seventh.
 constexpr double kTolerance = 1e-6;
 
-void show(engine::Material& m, std::string_view property, engine::Texture* texture) {
-    // Every frame, so without building a key when the property is there.
-    if (auto it = m.textures.find(property); it != m.textures.end()) it->second = texture;
-    else m.SetTexture(property, texture);
-}
+engine::Texture** slot(engine::Material& m, const char* property) { return &m.textures[property]; }
 
 }  // namespace
 
@@ -33,7 +29,8 @@ void WaterAnim2::declare(engine::Class<WaterAnim2>& c) {
 
 void WaterAnim2::Start() {
     if (auto* renderer = GetComponent<engine::Renderer>()) timer_.material = renderer->material();
-    else engine().log().warning("WaterAnim2 on " + gameObject()->path() + " has no Renderer; nothing to animate");
+    if (timer_.material) timer_.mainSlot = slot(*timer_.material, "_MainTex");
+    else engine().log().warning("WaterAnim2 on " + gameObject()->path() + " has no material to animate");
     int steps = fps;
     if (steps < 1) {
         engine().log().warning("WaterAnim2 on " + gameObject()->path() + ": fps " + std::to_string(fps) +
@@ -52,16 +49,18 @@ void WaterAnim2::Increment() {
 }
 
 void WaterAnim2::Update() {
-    timer_.sinceStep += engine().time().deltaTime();
+    timer_.sinceStep += clock_.of(*this).deltaTime();
     while (timer_.sinceStep + kTolerance >= timer_.period) {
         timer_.sinceStep -= timer_.period;
         Increment();
     }
-    engine::Material* m = timer_.material;
-    if (!m || static_cast<size_t>(counter) >= Textures.size()) return;
+    if (!timer_.mainSlot || counter == timer_.shown || static_cast<size_t>(counter) >= Textures.size()) return;
+    timer_.shown = counter;
     const auto i = static_cast<size_t>(counter);
-    show(*m, "_MainTex", Textures[i]);
-    if (NormalMapOn && i < NormalTextures.size()) show(*m, "_BumpMap", NormalTextures[i]);
+    *timer_.mainSlot = Textures[i];
+    if (!NormalMapOn || i >= NormalTextures.size()) return;
+    if (!timer_.bumpSlot) timer_.bumpSlot = slot(*timer_.material, "_BumpMap");
+    *timer_.bumpSlot = NormalTextures[i];
 }
 
 void WaterAnim2::validate(std::vector<std::string>& problems) const {

@@ -10,7 +10,7 @@ CARSIM_REGISTER(WindRotate)
 void WindRotate::declare(engine::Class<WindRotate>&) {}
 
 void WindRotate::Update() {
-    transform().RotateLocal(engine::Vec3::right(), kDegreesPerSecond * engine().time().deltaTime());
+    transform().RotateLocal(engine::Vec3::right(), kDegreesPerSecond * clock_.of(*this).deltaTime());
 }
 
 }  // namespace carsim

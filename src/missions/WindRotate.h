@@ -2,6 +2,7 @@
 // about their own x axis at 200 degrees per second of game time.
 #pragma once
 
+#include "missions/ambience.h"
 #include "platform/engine/behaviour.h"
 
 namespace carsim {
@@ -17,6 +18,9 @@ public:
     static constexpr float kDegreesPerSecond = 200.0f;
 
     void Update() override;
+
+private:
+    ambience::FrameClock clock_;
 };
 
 }  // namespace carsim

@@ -41,6 +41,7 @@ private:
     uint32_t id_ = 0xffffffff;
     uint32_t slot_ = 0;
     Rigidbody* body_ = nullptr;
+    bool dirty_ = false;  // queued for a pose update before the next step
 };
 
 class BoxCollider final : public Collider {
@@ -94,6 +95,7 @@ private:
     bool isKinematic_ = false;
     Vec3 velocity_{};  // kept while not in the world
     uint32_t id_ = 0xffffffff;
+    bool dirty_ = false;  // queued for a pose update before the next step
 };
 
 struct Collision {
