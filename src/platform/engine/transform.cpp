@@ -72,9 +72,10 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
     const Transform* par = parent();
     const WorldPose w = par ? par->worldPose() : WorldPose{};
     const Vec3 d = target - (par ? w.position + w.rotation * mul(w.scale, localPosition_) : localPosition_);
-    if (length(d) < 1e-6f) return;
+    if (dot(d, d) < 1e-12f) return;
+    // Both unit length and made afresh every call: nothing drifts to renormalise.
     const Quat world = Quat::lookRotation(d, worldUp);
-    localRotation_ = (par ? w.rotation.inverse() * world : world).normalized();
+    localRotation_ = par ? w.rotation.inverse() * world : world;
     changed();
 }
 

@@ -128,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"west, forward as up", {-3, 0, 0}, {0, 0, 1}, {0, 0, 1}},
                       // Parallel to the hint: world up stands in.
                       LookCase{"north, forward as up", {0, 0, 2}, {0, 0, 1}, {0, 1, 0}},
-                      LookCase{"straight down", {0, -1, 0}, {0, 1, 0}, {0, 0, 1}}));
+                      LookCase{"straight down", {0, -1, 0}, {0, 1, 0}, {0, 0, 1}},
+                      // Each way a basis turns into a quaternion, by its largest diagonal.
+                      LookCase{"back", {0, 0, -1}, {0, 1, 0}, {0, 1, 0}},
+                      LookCase{"back, upside down", {0, 0, -1}, {0, -1, 0}, {0, -1, 0}},
+                      LookCase{"oblique", {1, -2, 3}, {0.2f, 1, 0}, {0.3654017f, 0.8261257f, 0.4289499f}}));
 
 TEST(LookRotationZero, NoDirectionIsNoTurn) {
     engine::Quat q = engine::Quat::lookRotation({0, 0, 0});
