@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "driving.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "missions/AudioReverbZone_Trigger.h"
 #include "missions/Blocks_Trigger.h"
@@ -100,35 +101,14 @@ struct City {
     int pedestrians = 0;
     bool ok = false;
 
-    explicit City(int extra) : e(options()) {
+    explicit City(int extra) : e(benchdriving::shippedData()) {
         e.prefs().SetInt("SelectedCar", 2);  // the bolide: its vinyl scrolls, so the scrollers work
         if (!e.scenes().loadNow("Gameplay")) return;
-        addParkingLevels();
+        benchdriving::addParkingLevels(e);
         addPedestrians();
         addAmbience(extra);
-        e.runFrames(2);
-        gh = carsim::Gameplay_Handler::instance.get();
-        if (!gh || !gh->CurrentVehicle) return;
-        gh->Drive();
-        // Full throttle on a steady curve keeps the car at speed.
-        e.input().queueAxis("Vertical", 1);
-        e.input().queueAxis("Horizontal", 0.6f);
-        e.runFrames(300);
-        ok = true;
-    }
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.dataDir = CARSIM_BENCH_DATA_DIR;
-        o.prefsPath = ":memory:";
-        return o;
-    }
-
-    void addParkingLevels() {
-        engine::GameObject* levels = e.CreateGameObject("ParkingLevels");
-        levels->SetActive(false);
-        for (int i = 0; i < 22; ++i)
-            if (const engine::GameObject* t = e.templates().find("ParkingLevel_" + std::to_string(i)))
-                e.Instantiate(*t, &levels->transform());
+        gh = benchdriving::startDriving(e);
+        ok = gh != nullptr;
     }
 
     void addPedestrians() {

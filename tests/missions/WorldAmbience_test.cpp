@@ -73,8 +73,6 @@ struct SwitchCase {
     std::function<void(engine::GameObject* volume, engine::GameObject* target)> make;
 };
 
-class ProximitySwitches : public ::testing::TestWithParam<SwitchCase> {};
-
 engine::GameObject* switchVolume(SceneBuilder& b, const SwitchCase& c, const std::string& name, engine::Vec3 at,
                                  engine::GameObject* target) {
     auto* go = b.root(std::make_unique<engine::GameObject>(name));
@@ -86,68 +84,73 @@ engine::GameObject* switchVolume(SceneBuilder& b, const SwitchCase& c, const std
     return go;
 }
 
-TEST_P(ProximitySwitches, OnWhileTheWholeVehicleIsInsideOnlyForThePlayer) {
-    engine::Engine e;
-    SceneBuilder b(e);
-    auto* scenery = b.root(std::make_unique<engine::GameObject>("Scenery"));
-    scenery->SetActive(false);
-    switchVolume(b, GetParam(), "Zone", {0, 0, 0}, scenery);
-    engine::GameObject* car = vehicleWithCabin(b);
-    engine::GameObject* traffic = missionstest::body(b, "Traffic", "Untagged");
-    b.adopt();
-    e.runFrames(1);
+// Scenery that starts switched off, the volumes of the case's class that
+// switch it, and the player's vehicle with its cabin.
+class ProximitySwitches : public ::testing::TestWithParam<SwitchCase> {
+protected:
+    engine::GameObject* volume(const std::string& name, engine::Vec3 at) {
+        return switchVolume(b, GetParam(), name, at, scenery);
+    }
+    void start() {
+        car = vehicleWithCabin(b);
+        b.adopt();
+        e.runFrames(1);
+    }
+    bool on() const { return scenery->activeSelf(); }
 
+    engine::Engine e;
+    SceneBuilder b{e};
+    engine::GameObject* scenery = [this] {
+        auto* go = b.root(std::make_unique<engine::GameObject>("Scenery"));
+        go->SetActive(false);
+        return go;
+    }();
+    engine::GameObject* car = nullptr;
+};
+
+TEST_P(ProximitySwitches, OnWhileTheWholeVehicleIsInsideOnlyForThePlayer) {
+    volume("Zone", {0, 0, 0});
+    engine::GameObject* traffic = missionstest::body(b, "Traffic", "Untagged");
+    start();
     missionstest::moveTo(e, traffic, {0, 0, 0});
-    EXPECT_FALSE(scenery->activeSelf()) << "another tag changes nothing";
+    EXPECT_FALSE(on()) << "another tag changes nothing";
     missionstest::moveTo(e, traffic, kAway);
     missionstest::moveTo(e, car, {0, 0, 0});
-    EXPECT_TRUE(scenery->activeSelf());
+    EXPECT_TRUE(on());
     // The cabin (1 m above the body) is out first: the vehicle is still in.
     missionstest::moveTo(e, car, {0, -3.2f, 0});
-    EXPECT_TRUE(scenery->activeSelf());
+    EXPECT_TRUE(on());
     missionstest::moveTo(e, car, kAway);
-    EXPECT_FALSE(scenery->activeSelf());
+    EXPECT_FALSE(on());
 }
 
 TEST_P(ProximitySwitches, LeavingOneVolumeSwitchesOffWhatAnotherStillHolds) {
-    engine::Engine e;
-    SceneBuilder b(e);
-    auto* scenery = b.root(std::make_unique<engine::GameObject>("Scenery"));
-    scenery->SetActive(false);
-    switchVolume(b, GetParam(), "West", {-2, 0, 0}, scenery);
-    switchVolume(b, GetParam(), "East", {2, 0, 0}, scenery);
-    engine::GameObject* car = vehicleWithCabin(b);
-    b.adopt();
-    e.runFrames(1);
+    volume("West", {-2, 0, 0});
+    volume("East", {2, 0, 0});
+    start();
     missionstest::moveTo(e, car, {0, 0, 0});  // in both
-    EXPECT_TRUE(scenery->activeSelf());
+    EXPECT_TRUE(on());
     missionstest::moveTo(e, car, {4.5f, 0, 0});  // out of West, still in East
-    EXPECT_FALSE(scenery->activeSelf());
+    EXPECT_FALSE(on());
 }
 
 TEST_P(ProximitySwitches, AVolumeSwitchedOffWithTheVehicleInsideSwitchesItsObjectOff) {
-    engine::Engine e;
-    SceneBuilder b(e);
-    auto* scenery = b.root(std::make_unique<engine::GameObject>("Scenery"));
-    scenery->SetActive(false);
-    auto* zone = switchVolume(b, GetParam(), "Zone", {0, 0, 0}, scenery);
-    engine::GameObject* car = vehicleWithCabin(b);
-    b.adopt();
-    e.runFrames(1);
+    engine::GameObject* zone = volume("Zone", {0, 0, 0});
+    start();
     missionstest::moveTo(e, car, {0, 0, 0});
-    ASSERT_TRUE(scenery->activeSelf());
+    ASSERT_TRUE(on());
     zone->SetActive(false);  // it will never see the car leave
-    EXPECT_FALSE(scenery->activeSelf());
+    EXPECT_FALSE(on());
     zone->SetActive(true);
     e.runFrames(2);
-    EXPECT_TRUE(scenery->activeSelf()) << "a fresh enter";
+    EXPECT_TRUE(on()) << "a fresh enter";
     missionstest::moveTo(e, car, kAway);
-    EXPECT_FALSE(scenery->activeSelf()) << "counted once again, left once";
+    EXPECT_FALSE(on()) << "counted once again, left once";
     zone->SetActive(false);
     scenery->SetActive(true);  // switched on by something else meanwhile
     zone->SetActive(true);
     zone->SetActive(false);
-    EXPECT_TRUE(scenery->activeSelf()) << "a volume the car is not in leaves it alone";
+    EXPECT_TRUE(on()) << "a volume the car is not in leaves it alone";
 }
 
 TEST(ProximitySwitchesWithoutTarget, NothingToSwitchIsNoFault) {
