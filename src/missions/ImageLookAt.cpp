@@ -14,7 +14,7 @@ void ImageLookAt::Start() { instance = this; }
 
 void ImageLookAt::Update() {
     if (engine::Transform* target = player.get()) {
-        transform().setRotation(engine::Quat::lookRotation(target->forward()));
+        transform().LookAlong(target->forward());
         return;
     }
     // Picked up on a later frame: the vehicle may not exist yet.

@@ -71,7 +71,16 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
     // by the thousand every frame.
     const Transform* par = parent();
     const WorldPose w = par ? par->worldPose() : WorldPose{};
-    const Vec3 d = target - (par ? w.position + w.rotation * mul(w.scale, localPosition_) : localPosition_);
+    lookAlong(par, w, target - (par ? w.position + w.rotation * mul(w.scale, localPosition_) : localPosition_),
+              worldUp);
+}
+
+void Transform::LookAlong(Vec3 worldDirection, Vec3 worldUp) {
+    const Transform* par = parent();
+    lookAlong(par, par ? par->worldPose() : WorldPose{}, worldDirection, worldUp);
+}
+
+void Transform::lookAlong(const Transform* par, const WorldPose& w, Vec3 d, Vec3 worldUp) {
     if (dot(d, d) < 1e-12f) return;
     // Both unit length and made afresh every call: nothing drifts to renormalise.
     const Quat world = Quat::lookRotation(d, worldUp);
@@ -93,8 +102,19 @@ void Transform::Rotate(Vec3 worldAxis, float degrees) {
 
 void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
     const Quat turn = Quat::angleAxis(degrees, axis);
-    const WorldPose w = worldPose();
-    setPositionAndRotation(point + turn * (w.position - point), turn * w.rotation);
+    const Transform* par = parent();
+    if (!par) {
+        localPosition_ = point + turn * (localPosition_ - point);
+        localRotation_ = (turn * localRotation_).normalized();
+        changed();
+        return;
+    }
+    // The parent once for the pose before and after.
+    const WorldPose w = par->worldPose();
+    const Vec3 at = w.position + w.rotation * mul(w.scale, localPosition_);
+    localPosition_ = inverseTransform(w, point + turn * (at - point));
+    localRotation_ = (w.rotation.inverse() * (turn * (w.rotation * localRotation_))).normalized();
+    changed();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {

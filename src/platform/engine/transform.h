@@ -54,6 +54,9 @@ public:
     void LookAt(Vec3 worldTarget);
     // The same with another up hint (Quat::lookRotation).
     void LookAt(Vec3 worldTarget, Vec3 worldUp);
+    // Forward along a world direction, up toward the hint; a zero direction
+    // leaves the object as it is.
+    void LookAlong(Vec3 worldDirection, Vec3 worldUp = Vec3::up());
 
     Transform* parent() const;
     // Re-parents, keeping the world pose when asked.
@@ -82,6 +85,9 @@ private:
                 mul(w.scale, localScale_)};
     }
     static Vec3 inverseTransform(const WorldPose& w, Vec3 world);
+    // Sets the world rotation looking along `worldDirection`, under a parent
+    // whose pose is given (null parent: a root).
+    void lookAlong(const Transform* parent, const WorldPose& parentPose, Vec3 worldDirection, Vec3 worldUp);
     void changed() {
         if (physicsBelow_.n != 0) physicsMoved();  // else nothing in the physics world moves with it
     }
