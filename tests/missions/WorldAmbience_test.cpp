@@ -54,6 +54,12 @@ engine::GameObject* object(engine::GameObject* parent, const std::string& name, 
     return go;
 }
 
+bool loggedWarning(engine::Engine& e, const std::string& text) {
+    for (const auto& l : e.log().lines())
+        if (l.level == engine::LogLevel::Warning && l.text == text) return true;
+    return false;
+}
+
 // The player's vehicle with a second "Player" collider on its cabin.
 engine::GameObject* vehicleWithCabin(SceneBuilder& b) {
     engine::GameObject* car = missionstest::body(b, "Car", "Player");
@@ -440,9 +446,7 @@ TEST(CarRotate, WithoutATargetCirclesItsPointAndSaysSo) {
     auto* orbit = drone->AddComponent<CarRotate>();  // speedMod 2: 140 degrees a second
     b.adopt();
     e.runFrames(1);
-    bool warned = false;
-    for (const auto& l : e.log().lines()) warned |= l.text.find("CarRotate on Drone has no target") != std::string::npos;
-    EXPECT_TRUE(warned);
+    EXPECT_TRUE(loggedWarning(e, "CarRotate on Drone has no target; it circles its point (0, 0, 0)"));
     e.runFrames(kSecond - 1);
     expectNear(drone->transform().position(), engine::Quat::angleAxis(140, engine::Vec3::up()) * engine::Vec3{10, 0, 0},
                "about the origin", 1e-2f);
@@ -565,9 +569,7 @@ TEST(WaterAnim2, BadDataPlaysSafely) {
         WaterWorld w(0);  // below 1: one step a second
         w.e.runFrames(61);
         EXPECT_EQ(w.water->counter, 2);
-        bool warned = false;
-        for (const auto& l : w.e.log().lines()) warned |= l.text == "WaterAnim2 on Pond: fps 0 is below 1; playing at 1";
-        EXPECT_TRUE(warned);
+        EXPECT_TRUE(loggedWarning(w.e, "WaterAnim2 on Pond: fps 0 is below 1; playing at 1"));
         std::vector<std::string> problems;
         w.water->validate(problems);
         EXPECT_EQ(problems, std::vector<std::string>{"fps: must be at least 1 (it is 0)"});

@@ -46,7 +46,9 @@ public:
     // Turns about a world axis through the object's position.
     void Rotate(Vec3 worldAxis, float degrees);
     // Turns about one of the object's own axes (given in its local space).
-    void RotateLocal(Vec3 localAxis, float degrees) { setLocalRotation(localRotation_ * Quat::angleAxis(degrees, localAxis)); }
+    void RotateLocal(Vec3 localAxis, float degrees) {
+        setLocalRotation(localRotation_ * Quat::angleAxis(degrees, localAxis));
+    }
     // Orbits `worldPoint` about a world axis: position and rotation both turn.
     void RotateAround(Vec3 worldPoint, Vec3 worldAxis, float degrees);
     // Forward toward the target, up toward world up; a target at the
