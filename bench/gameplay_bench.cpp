@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "driving.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
@@ -21,25 +22,13 @@ struct Drive {
     explicit Drive(bool full) : e(benchdata::shippedOptions()) {
         if (!e.scenes().loadNow("Gameplay")) return;
         if (full) {
-            engine::GameObject* levels = e.CreateGameObject("ParkingLevels");
-            levels->SetActive(false);
-            for (int i = 0; i < 22; ++i)
-                if (const engine::GameObject* t = e.templates().find("ParkingLevel_" + std::to_string(i)))
-                    e.Instantiate(*t, &levels->transform());
+            benchdriving::addParkingLevels(e);
         } else {
             for (const char* path : {"FreeRoamContent/PickUps", "FreeRoamContent/ParkingOffer", "MissionTriggers",
                                      "ParkingMissions"})
                 e.Destroy(e.Find(path));
         }
-        e.runFrames(2);
-        carsim::Gameplay_Handler* gh = carsim::Gameplay_Handler::instance.get();
-        if (!gh) return;
-        gh->Drive();
-        // Full throttle on a steady curve keeps the car at speed, clear of walls.
-        e.input().queueAxis("Vertical", 1);
-        e.input().queueAxis("Horizontal", 0.6f);
-        e.runFrames(300);
-        ok = true;
+        ok = benchdriving::startDriving(e) != nullptr;
     }
 };
 

@@ -71,6 +71,11 @@ struct Quat {
         return {n.x * s, n.y * s, n.z * s, std::cos(h)};
     }
     static Quat euler(Vec3 degrees);
+    // The rotation whose forward (+z) axis points along `forward` and whose
+    // up axis leans toward `up` as far as it can. When the two are parallel
+    // the world up, then the world forward, stands in for `up`; a zero
+    // `forward` gives the identity.
+    static Quat lookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
     Vec3 eulerAngles() const;
 
     Quat operator*(Quat o) const {
@@ -94,6 +99,48 @@ struct Quat {
 
 inline Quat Quat::euler(Vec3 d) {
     return angleAxis(d.y, Vec3::up()) * angleAxis(d.x, Vec3::right()) * angleAxis(d.z, Vec3::forward());
+}
+
+inline Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
+    // Every look-at of the world runs this every frame: one square root and
+    // one division per normalisation, and none of the result, which comes
+    // out of an orthonormal basis already of unit length.
+    const float fl2 = dot(forward, forward);
+    if (fl2 < 1e-16f) return {};
+    const Vec3 f = forward * (1.0f / std::sqrt(fl2));
+    // The right axis; a hint within a hair of `forward` (sine of the angle
+    // below 1e-4) gives none, and the world up, then forward, stands in.
+    Vec3 r = cross(up, f);
+    float rl2 = dot(r, r);
+    if (rl2 <= 1e-8f * dot(up, up)) {
+        r = cross(Vec3{0, 1, 0}, f);
+        rl2 = dot(r, r);
+        if (rl2 <= 1e-8f) {
+            r = cross(Vec3{0, 0, 1}, f);
+            rl2 = dot(r, r);
+        }
+    }
+    r = r * (1.0f / std::sqrt(rl2));
+    const Vec3 u = cross(f, r);
+    // Rotation matrix with columns r, u, f, to a quaternion.
+    const float m00 = r.x, m01 = u.x, m02 = f.x;
+    const float m10 = r.y, m11 = u.y, m12 = f.y;
+    const float m20 = r.z, m21 = u.z, m22 = f.z;
+    const float trace = m00 + m11 + m22;
+    if (trace > 0) {
+        const float s = 0.5f / std::sqrt(trace + 1.0f);
+        return {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s};
+    }
+    if (m00 > m11 && m00 > m22) {
+        const float s = 0.5f / std::sqrt(1.0f + m00 - m11 - m22);
+        return {0.25f / s, (m01 + m10) * s, (m02 + m20) * s, (m21 - m12) * s};
+    }
+    if (m11 > m22) {
+        const float s = 0.5f / std::sqrt(1.0f + m11 - m00 - m22);
+        return {(m01 + m10) * s, 0.25f / s, (m12 + m21) * s, (m02 - m20) * s};
+    }
+    const float s = 0.5f / std::sqrt(1.0f + m22 - m00 - m11);
+    return {(m02 + m20) * s, (m12 + m21) * s, 0.25f / s, (m10 - m01) * s};
 }
 
 inline Vec3 Quat::eulerAngles() const {

@@ -135,16 +135,20 @@ void PhysicsSystem::addCollider(Collider& c) {
     if (c.id_ == physics::kNone) {
         colliders_[slot] = nullptr;
         releasedSlots_.push_back(slot);
+        return;
     }
+    c.transform().countPhysics(+1);
 }
 
 void PhysicsSystem::removeCollider(Collider& c) {
     if (c.id_ == physics::kNone) return;
+    c.transform().countPhysics(-1);
     world_->removeCollider(c.id_);
     colliders_[c.slot_] = nullptr;
     // Not reused before the next step: events of this step may still name it.
     releasedSlots_.push_back(c.slot_);
-    std::erase(dirtyColliders_, &c);
+    if (c.dirty_) std::erase(dirtyColliders_, &c);
+    c.dirty_ = false;
     c.id_ = physics::kNone;
     c.body_ = nullptr;
 }
@@ -161,6 +165,7 @@ void PhysicsSystem::addBody(Rigidbody& b) {
     d.angularVelocity = b.isKinematic_ ? Vec3{} : b.angularVelocity_;
     d.angularDrag = std::max(0.0f, b.angularDrag);
     b.id_ = world_->addBody(d);
+    if (b.id_ != physics::kNone) b.transform().countPhysics(+1);
     bodies_.push_back(&b);
     reattachColliders(*b.gameObject());
 }
@@ -174,9 +179,11 @@ void PhysicsSystem::removeBody(Rigidbody& b) {
     for (Collider* c : colliders_)
         if (c && c->body_ == &b) attached.push_back(c);
     for (Collider* c : attached) removeCollider(*c);
+    b.transform().countPhysics(-1);
     world_->removeBody(b.id_);
     std::erase(bodies_, &b);
-    std::erase(dirtyBodies_, &b);
+    if (b.dirty_) std::erase(dirtyBodies_, &b);
+    b.dirty_ = false;
     b.id_ = physics::kNone;
     for (Collider* c : attached)
         if (c->isLive()) addCollider(*c);
@@ -199,22 +206,31 @@ void PhysicsSystem::reattachColliders(GameObject& root) {
 
 void PhysicsSystem::transformChanged(GameObject& go) {
     // The whole subtree moved: bodies below `go` are teleported too, or the
-    // next step would write their old world poses back.
+    // next step would write their old world poses back. Scenery turns every
+    // frame by the thousand, so this walk stays cheap: components are told
+    // apart by their class, and each is queued once by its flag, not by a
+    // search of the queue.
+    const ClassInfo& collider = Collider::staticClass();
+    const ClassInfo& rigidbody = Rigidbody::staticClass();
     auto visit = [&](auto& self, GameObject& g) -> void {
-        if (auto* rb = g.GetComponent<Rigidbody>(); rb && rb->id_ != physics::kNone) {
-            if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end())
-                dirtyBodies_.push_back(rb);
-        }
         for (const auto& comp : g.components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
-            if (!c || c->id_ == physics::kNone) continue;
-            // A collider on the body's own object moves with the body.
-            if (c->body_ && c->body_->gameObject() == c->gameObject()) continue;
-            if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
+            const ClassInfo& cls = comp->classInfo();
+            if (&cls == &rigidbody) {
+                auto* rb = static_cast<Rigidbody*>(comp.get());
+                if (rb->id_ == physics::kNone || rb->dirty_) continue;
+                rb->dirty_ = true;
+                dirtyBodies_.push_back(rb);
+            } else if (cls.isA(collider)) {
+                auto* c = static_cast<Collider*>(comp.get());
+                if (c->id_ == physics::kNone || c->dirty_) continue;
+                // A collider on the body's own object moves with the body.
+                if (c->body_ && c->body_->gameObject() == c->gameObject()) continue;
+                c->dirty_ = true;
                 dirtyColliders_.push_back(c);
+            }
         }
         for (const auto& ch : g.children())
-            if (ch->activeInHierarchy()) self(self, *ch);
+            if (ch->activeInHierarchy() && ch->transform().physicsBelow_.n != 0) self(self, *ch);
     };
     visit(visit, go);
 }
@@ -223,10 +239,13 @@ void PhysicsSystem::step(float dt) {
     freeSlots_.insert(freeSlots_.end(), releasedSlots_.begin(), releasedSlots_.end());
     releasedSlots_.clear();
     // Poses set by game code since the last step go in first, as teleports.
-    for (Rigidbody* b : dirtyBodies_)
+    for (Rigidbody* b : dirtyBodies_) {
+        b->dirty_ = false;
         if (b->id_ != physics::kNone) world_->setBodyPose(b->id_, poseOf(b->transform()));
+    }
     dirtyBodies_.clear();
     for (Collider* c : dirtyColliders_) {
+        c->dirty_ = false;
         if (c->id_ == physics::kNone) continue;
         world_->setColliderPose(c->id_, c->body_ ? relativePose(c->body_->transform(), c->transform())
                                                  : poseOf(c->transform()));

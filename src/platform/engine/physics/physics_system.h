@@ -41,6 +41,7 @@ private:
     uint32_t id_ = 0xffffffff;
     uint32_t slot_ = 0;
     Rigidbody* body_ = nullptr;
+    bool dirty_ = false;  // queued for a pose update before the next step
 };
 
 class BoxCollider final : public Collider {
@@ -101,6 +102,7 @@ private:
     Vec3 velocity_{};  // kept while not in the world
     Vec3 angularVelocity_{};
     uint32_t id_ = 0xffffffff;
+    bool dirty_ = false;  // queued for a pose update before the next step
 };
 
 // What a collision message tells of the other side. When a contact ends the
