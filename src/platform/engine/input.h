@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/math.h"
+
 namespace engine {
 
 enum class KeyCode {
@@ -25,10 +27,6 @@ enum class KeyCode {
 
 std::optional<KeyCode> keyFromName(std::string_view name);  // "F5", "space", "up", "W" ...
 std::string_view keyName(KeyCode k);
-
-struct Vec2 {
-    float x = 0, y = 0;
-};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

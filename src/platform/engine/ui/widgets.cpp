@@ -12,7 +12,17 @@ CARSIM_REGISTER(Image)
 CARSIM_REGISTER(Slider)
 CARSIM_REGISTER(Button)
 
-void Text::declare(Class<Text>& c) { c.field("text", &Text::text).field("color", &Text::color); }
+void Text::declare(Class<Text>& c) {
+    c.field("text", &Text::text)
+        .field("color", &Text::color)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment)
+        .field("fontStyle", &Text::fontStyle);
+}
+
+void Text::validate(std::vector<std::string>& problems) const {
+    if (fontSize < 1 || fontSize > 400) problems.push_back("fontSize: outside 1..400 pixels");
+}
 
 void Image::declare(Class<Image>& c) {
     c.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount_);
@@ -28,7 +38,8 @@ void Slider::declare(Class<Slider>& c) {
     c.field("minValue", &Slider::min_)
         .field("maxValue", &Slider::max_)
         .field("value", &Slider::value_)
-        .field("wholeNumbers", &Slider::wholeNumbers);
+        .field("wholeNumbers", &Slider::wholeNumbers)
+        .field("fillRect", &Slider::fillRect);
 }
 
 void Slider::setValue(float v) {
@@ -56,7 +67,10 @@ void ButtonBinding::declare(StructBuilder<ButtonBinding>& s) {
 }
 
 void Button::declare(Class<Button>& c) {
-    c.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("Click", &Button::Click);
+    c.field("interactable", &Button::interactable)
+        .field("onClick", &Button::onClick)
+        .field("shortcut", &Button::shortcut)
+        .op("Click", &Button::Click);
 }
 
 bool toOpArg(const OpInfo& op, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
@@ -163,6 +177,7 @@ void Button::validate(std::vector<std::string>& problems) const {
             !(scene == nullptr && why.find("no object at path") != std::string::npos))
             problems.push_back("onClick[" + std::to_string(i) + "]: " + why);
     }
+    if (!shortcut.empty() && !keyFromName(shortcut)) problems.push_back("shortcut: unknown key '" + shortcut + "'");
 }
 
 }  // namespace engine
