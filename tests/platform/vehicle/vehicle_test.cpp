@@ -152,6 +152,30 @@ TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
     EXPECT_EQ(cam->mode(), vehicle::CameraMode::Chase);
 }
 
+TEST(DrivingCamera, TheVehicleItCirclesInTheIntroTakesNoDrivingInput) {
+    Track t;
+    GameObject* camObj = t.engine.CreateGameObject("Camera");
+    auto* cam = camObj->AddComponent<vehicle::DrivingCamera>();
+    cam->SetTarget(t.car->gameObject());
+    cam->SetMode(vehicle::CameraMode::Intro);
+    t.engine.service<VehiclePackage>().mobileInput.gas = 1;  // a pedal held on screen, too
+    t.drive(1, 1, 2.0);
+    EXPECT_EQ(t.kmh(), 0.0f);
+    EXPECT_NEAR(t.car->transform().eulerAngles().y, 0.0f, 0.01f);
+
+    cam->SetMode(vehicle::CameraMode::Chase);  // the start button hands over
+    t.drive(1, 0, 2.0);
+    EXPECT_GT(t.kmh(), 40.0f);
+
+    // The intro of another vehicle does not hold this one back.
+    GameObject* other = t.engine.CreateGameObject("Other");
+    cam->SetTarget(other);
+    cam->SetMode(vehicle::CameraMode::Intro);
+    const float before = t.kmh();
+    t.drive(1, 0, 0.5);
+    EXPECT_GT(t.kmh(), before);
+}
+
 }  // namespace carsim_test
 
 #include "platform/vehicle/mobile_controls.h"
