@@ -193,7 +193,11 @@ void UiRenderer::drawImage(Framebuffer& fb, const engine::UiNode& n, const engin
     const float x0 = n.rect.x0, x1 = n.rect.x0 + n.rect.width() * img.fillAmount();
     const float y0 = height_ - n.rect.y1, y1 = height_ - n.rect.y0;
     const bool button = n.object->GetComponent<engine::Button>() != nullptr;
-    const float radius = look.round ? std::min(n.rect.width(), n.rect.height()) * 0.5f : std::min(10.0f * n.scale, n.rect.height() * 0.25f);
+    // Rounded corners, except on what spans the screen (a background).
+    const bool spans = n.rect.width() >= static_cast<float>(fb.width) - 1 || n.rect.height() >= height_ - 1;
+    const float radius = look.round ? std::min(n.rect.width(), n.rect.height()) * 0.5f
+                         : spans    ? 0.0f
+                                    : std::min(10.0f * n.scale, n.rect.height() * 0.25f);
     if (img.sprite && img.sprite->texture) {
         drawTexture(fb, *img.sprite->texture, x0, y0, x1, y1, c);
     } else {
