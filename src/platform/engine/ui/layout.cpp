@@ -58,7 +58,7 @@ struct UiLayout::Flow {
     float s = 1;
     float x = 0, top = 0, rowH = 0;
 
-    Flow(Rect a, float scale) : area(a), s(scale), x(a.x0 + kPad * scale), top(a.y1 - kPad * scale) {}
+    Flow(Rect a, float scale) : area(a), s(scale), x(a.x0 + kPad * scale), top(a.y1 - kPad * scale), lowest(a.y1) {}
 
     void newLine() {
         if (rowH > 0) top -= rowH + kGap * s;
@@ -66,10 +66,10 @@ struct UiLayout::Flow {
         rowH = 0;
     }
     // The top of what is left below the cells placed so far.
-    float freeTop() const {
-        const float below = rowH > 0 ? top - rowH - kGap * s : top;
-        return below + kPad * s;
-    }
+    float lowest;  // bottom of the cells placed so far
+
+    // The top of what is left below the cells placed so far.
+    float freeTop() const { return lowest < area.y1 ? lowest - kGap * s : area.y1; }
     Rect next(float w, float h, bool wholeLine) {
         w *= s;
         h *= s;
@@ -81,6 +81,7 @@ struct UiLayout::Flow {
             newLine();
         }
         Rect r{x, top - h, x + w, top};
+        lowest = std::min(lowest, r.y0);
         x += w + kGap * s;
         rowH = std::max(rowH, h);
         if (wholeLine) newLine();
@@ -177,13 +178,14 @@ void UiLayout::layoutNode(GameObject& go, int parent, Rect parentRect, Flow* flo
     nodes_.push_back(n);
     const int self = static_cast<int>(nodes_.size()) - 1;
     const Rect r = n.rect;
-    if (widget || insideWidget) {
-        for (const auto& c : go.children()) layoutNode(*c, self, r, nullptr, true, visible);
-        return;
-    }
-    if (rt || go.isPanel) {
+    // A panel lays its contents out even when it has a background image of its own.
+    if ((rt || go.isPanel) && !(insideWidget || (widget && !go.isPanel))) {
         Flow own(r, scale_);
         for (const auto& c : go.children()) layoutNode(*c, self, r, &own, false, visible);
+        return;
+    }
+    if (widget || insideWidget) {
+        for (const auto& c : go.children()) layoutNode(*c, self, r, nullptr, true, visible);
         return;
     }
     for (const auto& c : go.children()) layoutNode(*c, self, r, flow, false, visible);
