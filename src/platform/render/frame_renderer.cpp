@@ -71,6 +71,8 @@ void FrameRenderer::render(engine::Engine& e, Framebuffer& fb) {
         view.rotation = engine::Quat::euler({90, 0, 0});  // looking down, north up
         view.fieldOfView = kMapFieldOfView;
         view.farZ = kMapHeight * 3;
+        view.fog = false;
+        view.groundTiles = 40;  // the checker out to the map's edges
     }
     if (cam || mapView) world_.draw(fb, scenes, view);
     else fb.clear(0xff000000u);  // no camera: the interface over black, as on a device
@@ -88,16 +90,17 @@ void FrameRenderer::drawMapMarker(engine::Engine& e, Framebuffer& fb) {
             const engine::Vec3 f = v->transform().forward();
             float hx = 0, hy = 0;
             world_.project(p + engine::normalize(engine::Vec3{f.x, 0, f.z}) * 9.0f, hx, hy);
-            const float r = 11 * s;
+            const float r = 14 * s;
             ui_.fillRounded(fb, x - r - 2 * s, y - r - 2 * s, x + r + 2 * s, y + r + 2 * s, r + 2 * s, {0.1f, 0.1f, 0.1f, 0.9f});
             ui_.fillRounded(fb, x - r, y - r, x + r, y + r, r, {1.0f, 0.84f, 0.1f, 1});
-            const float k = 5 * s;
+            const float k = 6 * s;
             ui_.fillRounded(fb, hx - k, hy - k, hx + k, hy + k, k, {1.0f, 0.84f, 0.1f, 1});
         }
     }
-    const float pad = 16 * s;
-    ui_.fillRounded(fb, pad, pad, pad + 170 * s, pad + 44 * s, 10 * s, {0.05f, 0.08f, 0.12f, 0.75f});
-    ui_.drawLabel(fb, "MAP  N \xE2\x86\x91", pad, pad, pad + 170 * s, pad + 44 * s, static_cast<int>(22 * s), true,
+    // Below the frame rate, at the top centre, clear of the corner displays.
+    const float x0 = static_cast<float>(fb.width) * 0.5f - 85 * s, y0 = 48 * s;
+    ui_.fillRounded(fb, x0, y0, x0 + 170 * s, y0 + 40 * s, 10 * s, {0.05f, 0.08f, 0.12f, 0.75f});
+    ui_.drawLabel(fb, "MAP  N \xE2\x86\x91", x0, y0, x0 + 170 * s, y0 + 40 * s, static_cast<int>(22 * s), true,
                   engine::Color::white());
 }
 

@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace render {
 namespace {
 
@@ -55,6 +59,11 @@ void Rasterizer::triangle(const ViewVertex& a, const ViewVertex& b, const ViewVe
 }
 
 void Rasterizer::raster(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Fill& fill) {
+    // Off the picture to one side: nothing to do (the ground's rings reach far past the edges).
+    const float W = static_cast<float>(fb_.width), H = static_cast<float>(fb_.height);
+    if (std::max({a.x, b.x, c.x}) < 0 || std::min({a.x, b.x, c.x}) > W || std::max({a.y, b.y, c.y}) < 0 ||
+        std::min({a.y, b.y, c.y}) > H)
+        return;
     const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     if (!(std::fabs(area) > 1e-6f)) return;
     // Attribute planes: f(x, y) = f(a) + dfdx (x - a.x) + dfdy (y - a.y).
@@ -76,13 +85,14 @@ void Rasterizer::raster(const ScreenVertex& a, const ScreenVertex& b, const Scre
     // Rows by the vertices' order from the top.
     const ScreenVertex* v[3] = {&a, &b, &c};
     std::sort(v, v + 3, [](const ScreenVertex* p, const ScreenVertex* q) { return p->y < q->y; });
-    const float W = static_cast<float>(fb_.width), H = static_cast<float>(fb_.height);
     const int rowBegin = std::max(0, static_cast<int>(std::ceil(std::max(v[0]->y, -1.0f) - 0.5f)));
     const int rowEnd = std::min(fb_.height, static_cast<int>(std::ceil(std::min(v[2]->y, H + 1.0f) - 0.5f)));
-    auto edgeX = [](const ScreenVertex* p, const ScreenVertex* q, float y) {
+    // Each edge's x at a row: its top vertex's x plus its slope times the rows down.
+    auto slope = [](const ScreenVertex* p, const ScreenVertex* q) {
         const float dy = q->y - p->y;
-        return dy != 0 ? p->x + (q->x - p->x) * (y - p->y) / dy : p->x;
+        return dy > 0 ? (q->x - p->x) / dy : 0.0f;
     };
+    const float s02 = slope(v[0], v[2]), s01 = slope(v[0], v[1]), s12 = slope(v[1], v[2]);
 
     const Pixel flat = fill.color | 0xff000000u;
     const uint32_t alpha = std::min<uint32_t>(fill.alpha, 256);
@@ -94,8 +104,8 @@ void Rasterizer::raster(const ScreenVertex& a, const ScreenVertex& b, const Scre
 
     for (int j = rowBegin; j < rowEnd; ++j) {
         const float yc = static_cast<float>(j) + 0.5f;
-        float xl = edgeX(v[0], v[2], yc);
-        float xr = yc < v[1]->y ? edgeX(v[0], v[1], yc) : edgeX(v[1], v[2], yc);
+        float xl = v[0]->x + s02 * (yc - v[0]->y);
+        float xr = yc < v[1]->y ? v[0]->x + s01 * (yc - v[0]->y) : v[1]->x + s12 * (yc - v[1]->y);
         if (xl > xr) std::swap(xl, xr);
         const int i0 = std::max(0, static_cast<int>(std::ceil(std::max(xl, -1.0f) - 0.5f)));
         const int i1 = std::min(fb_.width, static_cast<int>(std::ceil(std::min(xr, W + 1.0f) - 0.5f)));
@@ -105,11 +115,39 @@ void Rasterizer::raster(const ScreenVertex& a, const ScreenVertex& b, const Scre
         Pixel* dst = &fb_.color[static_cast<size_t>(j) * static_cast<size_t>(fb_.width)];
         float* depth = &fb_.depth[static_cast<size_t>(j) * static_cast<size_t>(fb_.width)];
         pixels_ += static_cast<uint64_t>(i1 - i0);
+        if (!fill.depthTest && !textured && !blended) {
+            std::fill(dst + i0, dst + i1, flat);
+            continue;
+        }
+        if (!textured && !blended) {
+            int i = i0;
+#if defined(__SSE2__)
+            // Four pixels at a time: the depth test as a mask, both stores blended by it.
+            __m128 z4 = _mm_setr_ps(iz, iz + izdx, iz + 2 * izdx, iz + 3 * izdx);
+            const __m128 step4 = _mm_set1_ps(4 * izdx);
+            const __m128i col = _mm_set1_epi32(static_cast<int>(flat));
+            for (; i + 4 <= i1; i += 4, z4 = _mm_add_ps(z4, step4)) {
+                const __m128 d = _mm_loadu_ps(depth + i);
+                const __m128 m = _mm_cmpgt_ps(z4, d);
+                if (_mm_movemask_ps(m) == 0) continue;
+                if (writeDepth) _mm_storeu_ps(depth + i, _mm_or_ps(_mm_and_ps(m, z4), _mm_andnot_ps(m, d)));
+                const __m128i mi = _mm_castps_si128(m);
+                auto* px = reinterpret_cast<__m128i*>(dst + i);
+                _mm_storeu_si128(px, _mm_or_si128(_mm_and_si128(mi, col), _mm_andnot_si128(mi, _mm_loadu_si128(px))));
+            }
+            iz = _mm_cvtss_f32(z4);
+#endif
+            for (; i < i1; ++i, iz += izdx) {
+                if (iz <= depth[i]) continue;
+                if (writeDepth) depth[i] = iz;
+                dst[i] = flat;
+            }
+            continue;
+        }
         if (!textured) {
             for (int i = i0; i < i1; ++i, iz += izdx) {
                 if (iz <= depth[i]) continue;
-                if (writeDepth) depth[i] = iz;
-                dst[i] = blended ? blend(dst[i], flat, alpha) : flat;
+                dst[i] = blend(dst[i], flat, alpha);
             }
             continue;
         }

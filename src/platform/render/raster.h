@@ -31,6 +31,9 @@ struct Fill {
     const engine::Texture* texture = nullptr;
     engine::Color textureTint{1, 1, 1, 1};  // texture × tint × light
     bool depthWrite = true;
+    // Off for the ground, drawn first under everything: nothing that stands
+    // on it can be behind it, so it needs neither the test nor the buffer.
+    bool depthTest = true;
 };
 
 class Rasterizer {

@@ -113,7 +113,7 @@ void UiRenderer::fillRounded(Framebuffer& fb, float x0, float y0, float x1, floa
         const float k = 1.0f + shade * (0.5f - (yc - y0) / h);
         const Pixel p = pack({c.r * k, c.g * k, c.b * k, 1});
         Pixel* row = &fb.color[static_cast<size_t>(y) * static_cast<size_t>(fb.width)];
-        for (int x = c0; x < c1; ++x) {
+        auto edge = [&](int x) {
             const float xc = static_cast<float>(x) + 0.5f;
             float cov = std::clamp(std::min(xc - x0, x1 - xc), 0.0f, 1.0f) * vy;
             const float dx = std::max({x0 + radius - xc, xc - (x1 - radius), 0.0f});
@@ -122,7 +122,22 @@ void UiRenderer::fillRounded(Framebuffer& fb, float x0, float y0, float x1, floa
             const uint32_t a = coverage(cov * c.a);
             if (a >= 256) row[x] = p;
             else if (a > 0) row[x] = blend(row[x], p, a);
+        };
+        // Pixels wholly inside take the colour as it is; only the rim and
+        // the rounded corners need their coverage worked out.
+        int ia = c1, ib = c1;
+        if (vy >= 1.0f) {
+            const float dy = std::max({y0 + radius - yc, yc - (y1 - radius), 0.0f});
+            const float hw = dy > 0 ? std::sqrt(std::max(0.0f, (radius - 0.5f) * (radius - 0.5f) - dy * dy)) : radius;
+            ia = std::clamp(static_cast<int>(std::ceil(x0 + radius - hw + 0.5f)), c0, c1);
+            ib = std::clamp(static_cast<int>(std::floor(x1 - radius + hw - 0.5f)), ia, c1);
         }
+        for (int x = c0; x < ia; ++x) edge(x);
+        const uint32_t a = coverage(c.a);
+        if (a >= 256) std::fill(row + ia, row + ib, p);
+        else
+            for (int x = ia; x < ib; ++x) row[x] = blend(row[x], p, a);
+        for (int x = ib; x < c1; ++x) edge(x);
     }
 }
 

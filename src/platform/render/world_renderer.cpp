@@ -141,6 +141,11 @@ void WorldRenderer::addColliders(const engine::GameObject& go, Vec3 pos, Quat ro
     }
 }
 
+float WorldRenderer::fogAt(float distance) const {
+    if (!cam_.fog) return 0;
+    return std::clamp((distance - looks_.fogStart) / (looks_.fogEnd - looks_.fogStart), 0.0f, 1.0f);
+}
+
 bool WorldRenderer::project(Vec3 world, float& x, float& y) const {
     if (!fb_) return false;
     Vec3 v = toView_ * (world - cam_.position);
@@ -181,10 +186,10 @@ void WorldRenderer::draw(Framebuffer& fb, std::span<engine::Scene* const> scenes
     }
     std::sort(opaque.begin(), opaque.end(), [](const Item* a, const Item* b) { return a->viewZ < b->viewZ; });
     std::sort(translucent.begin(), translucent.end(), [](const Item* a, const Item* b) { return a->viewZ > b->viewZ; });
-    for (const Item* it : opaque) {
+    for (const Item* it : opaque)
         if (it->ground) drawGround(*it);
-        else drawItem(*it, false);
-    }
+    for (const Item* it : opaque)
+        if (!it->ground) drawItem(*it, false);
     for (const Item* it : translucent) drawItem(*it, true);
     stats_.drawn = static_cast<int>(opaque.size() + translucent.size());
 }
@@ -200,9 +205,7 @@ void WorldRenderer::drawItem(const Item& it, bool translucent) {
     auto shade = [&](Vec3 localNormal, Vec3 viewCentre) {
         const Vec3 nw = engine::normalize(it.rotation * engine::mul(localNormal, inv));
         const float light = looks_.ambient + (1 - looks_.ambient) * std::max(0.0f, engine::dot(nw, looks_.sun));
-        const float d = engine::length(viewCentre);
-        const float fog = std::clamp((d - looks_.fogStart) / (looks_.fogEnd - looks_.fogStart), 0.0f, 1.0f);
-        return std::pair{light, fog};
+        return std::pair{light, fogAt(engine::length(viewCentre))};
     };
     const uint32_t alpha = translucent ? alphaOf(it.color) : 256;
     auto toView = [&](Vec3 local) { return origin + toViewM * local; };
@@ -222,7 +225,7 @@ void WorldRenderer::drawItem(const Item& it, bool translucent) {
                 }
                 const Vec3 nView = engine::normalize(viewRot * engine::mul(decal::frameOf(face).normal, inv));
                 const bool facing = engine::dot(nView, centre) < 0;
-                if (facing != front || (it.ground && face == decal::Face::PosY)) continue;
+                if (facing != front) continue;
                 auto [light, fog] = shade(decal::frameOf(face).normal, centre);
                 Fill fill;
                 fill.alpha = alpha;
@@ -267,10 +270,9 @@ void WorldRenderer::drawItem(const Item& it, bool translucent) {
 }
 
 void WorldRenderer::drawGround(const Item& it) {
-    // The slab's sides and underside as a box, its top as tiles: a checker
-    // near the camera, then rings of ever larger plain tiles, each fogged by
-    // its distance, so the ground fades smoothly into the sky.
-    drawItem(it, false);
+    // The slab's top as tiles: a checker near the camera, then rings of ever
+    // larger plain tiles, each fogged by its distance, so the ground fades
+    // smoothly into the sky. Its sides lie beyond the horizon.
 
     Projection proj{focal_, aspect_, cam_.nearZ, fb_->width, fb_->height};
     Rasterizer ras(*fb_, proj);
@@ -299,16 +301,17 @@ void WorldRenderer::drawGround(const Item& it) {
         // The nearest point of the tile decides its fog, so a big far tile
         // does not jump ahead of the small ones around it.
         const Vec3 nearest{std::clamp(cam_.position.x, x0, x1), top, std::clamp(cam_.position.z, z0, z1)};
-        const float d = engine::length(nearest - cam_.position) * 0.5f + engine::length(mid - cam_.position) * 0.5f;
-        const float fog = std::clamp((d - looks_.fogStart) / (looks_.fogEnd - looks_.fogStart), 0.0f, 1.0f);
+        const float fog = fogAt(engine::length(nearest - cam_.position) * 0.5f + engine::length(mid - cam_.position) * 0.5f);
         Fill fill;
         fill.color = pack(mix({col.r * light, col.g * light, col.b * light, 1}, cam_.sky, fog));
+        fill.depthTest = fill.depthWrite = false;
         ras.triangle(q[0], q[1], q[2], fill);
         ras.triangle(q[0], q[2], q[3], fill);
         stats_.triangles += 2;
     };
     const float tile = g.tile;
-    constexpr int kRings = 6, kTilesAcross = 24;  // each ring doubles the tile and the reach
+    constexpr int kRings = 6;  // each ring doubles the tile and the reach
+    const int kTilesAcross = std::clamp(cam_.groundTiles, 4, 200) & ~1;
     float prevX0 = 0, prevX1 = 0, prevZ0 = 0, prevZ1 = 0;  // what the ring inside covered
     for (int ring = 0; ring < kRings; ++ring) {
         const float t = tile * static_cast<float>(1 << ring);

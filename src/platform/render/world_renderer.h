@@ -27,6 +27,8 @@ struct CameraView {
     float fieldOfView = 60;  // vertical, degrees
     engine::Color sky{0.49f, 0.71f, 0.90f, 1};
     float nearZ = 0.3f, farZ = 1500;
+    bool fog = true;  // distance haze into the sky colour (the map has none)
+    int groundTiles = 24;  // checker tiles across the square around the camera
 };
 
 struct WorldStats {
@@ -64,6 +66,7 @@ private:
     void addColliders(const engine::GameObject& go, engine::Vec3 pos, engine::Quat rot, engine::Vec3 scale);
     void drawItem(const Item& it, bool translucent);
     void drawGround(const Item& it);
+    float fogAt(float distance) const;  // 0 clear .. 1 all sky
 
     const Looks& looks_;
     std::vector<Item> items_;
