@@ -323,7 +323,11 @@ void WorldRenderer::drawGround(const Item& it) {
                 const float x1 = x0 + t, z1 = z0 + t;
                 if (ring > 0 && x0 >= prevX0 && x1 <= prevX1 && z0 >= prevZ0 && z1 <= prevZ1) continue;
                 const int64_t checker = static_cast<int64_t>(std::floor(x0 / tile)) + static_cast<int64_t>(std::floor(z0 / tile));
-                quad(x0, z0, x1, z1, ring == 0 ? g.colors[(checker & 1) != 0 ? 1 : 0] : plain);
+                // The checker fades out with distance, before its tiles get
+                // smaller than pixels and shimmer.
+                const float d = std::hypot(x0 + t * 0.5f - cam_.position.x, z0 + t * 0.5f - cam_.position.z);
+                const float contrast = ring == 0 ? std::clamp(1.5f - d / (tile * 8), 0.0f, 1.0f) : 0.0f;
+                quad(x0, z0, x1, z1, mix(plain, g.colors[(checker & 1) != 0 ? 1 : 0], contrast));
             }
         prevX0 = ox;
         prevZ0 = oz;
