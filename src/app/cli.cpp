@@ -1,34 +1,106 @@
 #include "app/cli.h"
 
 #include <charconv>
+#include <iostream>
 #include <ostream>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "app/commands.h"
+#include "app/game_scenes.h"
 #include "app/paths.h"
+#include "app/scenario.h"
 #include "platform/engine/prefs.h"
 
 namespace carsim::app {
 
+namespace {
+
+// Full help of one command (or of the program), whatever was parsed.
+std::string helpOf(const CLI::App& app, const std::string& prefix) {
+    return app.get_formatter()->make_help(&app, prefix, CLI::AppFormatMode::Normal);
+}
+
+std::string commandNames(const CLI::App& app) {
+    std::string out;
+    for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>{}))
+        out += (out.empty() ? "" : ", ") + sub->get_name();
+    return out;
+}
+
+// The command that was named last ("prefs" in "carsim prefs bogus"): left-over
+// arguments fall through to the program, but were given to it.
+const CLI::App& deepestCommand(const CLI::App& app) {
+    for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>{}))
+        if (sub->parsed()) return deepestCommand(*sub);
+    return app;
+}
+
+std::vector<std::string> leftOver(const CLI::App& app) {
+    std::vector<std::string> out = app.remaining();
+    for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>{}))
+        if (sub->parsed())
+            for (auto& a : leftOver(*sub)) out.push_back(std::move(a));
+    return out;
+}
+
+std::string commandPath(const CLI::App& app) {
+    std::string path = app.get_name();
+    for (const CLI::App* p = app.get_parent(); p; p = p->get_parent()) path = p->get_name() + " " + path;
+    return path;
+}
+
+// One line for a bad command line, naming what was wrong.
+std::string badArguments(const CLI::App& app, const CLI::ParseError& e) {
+    const std::vector<std::string> extra = leftOver(app);
+    if (!extra.empty()) {
+        const CLI::App* where = &deepestCommand(app);
+        const std::string& arg = extra.front();
+        if (!arg.empty() && arg[0] == '-')
+            return fmt::format("unknown option '{}' for '{}'", shown(arg), commandPath(*where));
+        bool wantsCommand = where->get_require_subcommand_min() > 0;
+        if (wantsCommand && where->get_parent())
+            return fmt::format("unknown command '{}' of '{}' (commands: {})", shown(arg), commandPath(*where),
+                               commandNames(*where));
+        if (wantsCommand) return fmt::format("unknown command '{}' (commands: {})", shown(arg), commandNames(*where));
+        return fmt::format("unexpected argument '{}' for '{}'", shown(arg), commandPath(*where));
+    }
+    return oneLine(e.what());
+}
+
+}  // namespace
+
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return runCli(args, out, err);
+    return runCli(args, std::cin, out, err);
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runCli(args, std::cin, out, err);
+}
+
+int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     CLI::App app{"carsim: the game logic of an open-world car game on a small headless engine"};
     app.name("carsim");
     app.require_subcommand(1);
     app.fallthrough();  // global options may follow the command too; subcommands inherit this
+    app.set_version_flag("--version", std::string("carsim ") + CARSIM_VERSION);
 
+    const std::string storeDefault = engine::PrefStore::defaultPath();
+    const DataDirSearch search = findDataDir(dataDirCandidates(programPath()));
     ProgramOptions o;
-    std::string prefsPath = engine::PrefStore::defaultPath();
+    std::string prefsPath = storeDefault;
     std::string dataDir;
-    auto* prefsOpt = app.add_option("--prefs", prefsPath, "Preference store file (\":memory:\" for none)")
-                         ->capture_default_str();
-    app.add_option("--data", dataDir, "Data directory (scenes/, templates/, assets.json, tour.txt)");
+    auto* prefsOpt = app.add_option("--prefs", prefsPath,
+                                    fmt::format("Preference store file (\":memory:\" for none). The prefs commands "
+                                                "use {} unless it is given; tour and run start from a fresh "
+                                                "in-memory store unless it is given",
+                                                storeDefault));
+    app.add_option("--data", dataDir,
+                   "Data directory (scenes/, templates/, assets.json, tour.txt); default " +
+                       (search.found ? search.found->string() : "none found: " + search.lookedIn()));
     std::string seedText = "1";
     app.add_option("--seed", seedText, "Seed of the game's random numbers (0 to 2^64-1)")->capture_default_str();
     std::string textureDir = ".";
@@ -36,14 +108,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         ->capture_default_str();
 
     std::optional<std::string> tourScene;
-    auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline");
+    auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline, from a fresh "
+                                            "in-memory store unless --prefs is given");
     tour->add_option("--scene", tourScene, "Start the road at this scene");
 
-    std::string script;
+    std::string script, scriptArg;
     std::optional<std::string> runScene;
     bool trace = false;
-    auto* run = app.add_subcommand("run", "Run a scenario script; exit 1 if an expectation fails");
-    run->add_option("--script", script, "Scenario file")->required();
+    auto* run = app.add_subcommand("run", "Run a scenario script, from a fresh in-memory store unless --prefs is "
+                                          "given; exit 1 if an expectation fails");
+    run->add_option("SCRIPT", scriptArg, "Scenario file (- for standard input)");
+    run->add_option("--script", script, "Scenario file (- for standard input)");
     run->add_option("--scene", runScene, "Begin in this scene (after the script's `at` marker for it, if any)");
     run->add_flag("--trace", trace, "Print the timeline while running");
     std::vector<std::string> saveTextures;
@@ -54,7 +129,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         ->expected(2)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
-    auto* prefs = app.add_subcommand("prefs", "Read or edit the preference store");
+    auto* prefs = app.add_subcommand("prefs", "Read or edit the preference store (" + storeDefault + " unless --prefs)");
     prefs->require_subcommand(1);
     std::string key, value;
     bool asString = false;
@@ -70,6 +145,17 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     auto* validate = app.add_subcommand("validate", "Check every scene and template file; exit 1 on any error");
 
+    std::string inspectSceneName;
+    std::optional<std::string> inspectPath;
+    auto* inspect = app.add_subcommand("inspect", "List a scene's objects with their components, fields and "
+                                                  "operations, as scene data sets them");
+    inspect->add_option("SCENE", inspectSceneName, "Scene name")->required();
+    inspect->add_option("PATH", inspectPath, "Only this object and the objects below it");
+
+    std::vector<std::string> helpTopic;
+    auto* help = app.add_subcommand("help", "Print the help of the program or of a command");
+    help->add_option("COMMAND", helpTopic, "A command, e.g. run or prefs set");
+
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
         app.parse(reversed);
@@ -80,40 +166,90 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError& e) {
-        app.exit(e, out, err);
+        err << "carsim: " << badArguments(app, e) << "\n";
+        err << "carsim: see 'carsim help' for the commands and their options\n";
         return 2;
+    }
+
+    auto finish = [&](int code) {
+        // A full disk or a closed pipe behind standard output is a failure too.
+        out.flush();
+        if (!out) {
+            err << "carsim: the output could not be written\n";
+            return code == 0 ? 3 : code;
+        }
+        return code;
+    };
+
+    if (help->parsed()) {
+        const CLI::App* topic = &app;
+        std::string prefix = "carsim";
+        for (const auto& word : helpTopic) {
+            const CLI::App* sub = nullptr;
+            for (const CLI::App* s : topic->get_subcommands(std::function<bool(const CLI::App*)>{}))
+                if (s->get_name() == word && s != help) sub = s;
+            if (!sub) {
+                err << "carsim: unknown command '" << shown(word) << "' (commands: " << commandNames(*topic) << ")\n";
+                return 2;
+            }
+            prefix += " " + word;
+            topic = sub;
+        }
+        out << helpOf(*topic, prefix);
+        return finish(0);
     }
 
     // Read here rather than by CLI11, which lets "-1" and out-of-range numbers through.
     auto [end, bad] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), o.seed);
     if (seedText.empty() || bad != std::errc() || end != seedText.data() + seedText.size()) {
-        err << "--seed: '" << seedText << "' is not a whole number from 0 to 18446744073709551615\n";
-        err << "Run with --help for more information.\n";
+        err << "carsim: --seed: '" << shown(seedText) << "' is not a whole number from 0 to 18446744073709551615\n";
         return 2;
     }
     o.prefsPath = prefsPath;
     o.prefsGiven = prefsOpt->count() > 0;
-    if (saveTextures.size() % 2 != 0) {
-        err << "--save-texture: takes a PATH and a FILE.png\n";
-        err << "Run with --help for more information.\n";
-        return 2;
-    }
     o.textureDir = textureDir.empty() ? std::filesystem::path(".") : std::filesystem::path(textureDir);
-    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(o.dataDir, ec) && !prefs->parsed()) {
-        err << "carsim: no data directory at " << o.dataDir.string() << "\n";
-        return 2;
+    if (!prefs->parsed()) {
+        std::error_code ec;
+        if (!dataDir.empty()) {
+            o.dataDir = dataDir;
+            if (!std::filesystem::is_directory(o.dataDir, ec)) {
+                err << "carsim: no data directory at " << shown(dataDir) << " (--data)\n";
+                return 2;
+            }
+        } else if (search.found) {
+            o.dataDir = *search.found;
+        } else {
+            err << "carsim: no data directory found; looked in " << search.lookedIn()
+                << "; name one with --data DIR\n";
+            return 2;
+        }
     }
 
-    if (tour->parsed()) return runTour(o, tourScene, out, err);
-    if (run->parsed()) return runScript(o, script, runScene, trace, saveTextures, out, err);
-    if (get->parsed()) return prefsGet(o, key, out, err);
-    if (set->parsed()) return prefsSet(o, key, value, asString, out, err);
-    if (del->parsed()) return prefsDelete(o, key, out, err);
-    if (dump->parsed()) return prefsDump(o, out, err);
-    if (validate->parsed()) return validateData(o, out, err);
-    err << app.help();
+    if (run->parsed()) {
+        if (!script.empty() && !scriptArg.empty()) {
+            err << "carsim: run takes one script: " << shown(scriptArg) << " or --script " << shown(script) << "\n";
+            return 2;
+        }
+        if (script.empty() && scriptArg.empty()) {
+            err << "carsim: run needs a script: carsim run FILE (- for standard input)\n";
+            return 2;
+        }
+        if (saveTextures.size() % 2 != 0) {
+            err << "carsim: --save-texture takes a PATH and a FILE.png\n";
+            return 2;
+        }
+    }
+
+    if (tour->parsed()) return finish(runTour(o, tourScene, out, err));
+    if (run->parsed())
+        return finish(runScript(o, script.empty() ? scriptArg : script, runScene, trace, saveTextures, in, out, err));
+    if (get->parsed()) return finish(prefsGet(o, key, out, err));
+    if (set->parsed()) return finish(prefsSet(o, key, value, asString, out, err));
+    if (del->parsed()) return finish(prefsDelete(o, key, out, err));
+    if (dump->parsed()) return finish(prefsDump(o, out, err));
+    if (validate->parsed()) return finish(validateData(o, out, err));
+    if (inspect->parsed()) return finish(inspectScene(o, inspectSceneName, inspectPath, out, err));
+    err << helpOf(app, "carsim");
     return 2;
 }
 

@@ -29,17 +29,21 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
 std::string formatTimelineLine(double time, std::string_view kind, std::string_view text);
 std::string formatEvent(const engine::TimelineEvent& e);
 
-// carsim tour [--scene NAME]: plays <data>/tour.txt and prints its timeline.
-// The store is a fresh one unless --prefs is given.
+// carsim tour [--scene NAME]: plays <data>/tour.txt and prints its timeline,
+// ending with a verdict line. The store is a fresh one unless --prefs is given.
 int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, std::ostream& out, std::ostream& err);
 
-// carsim run --script FILE [--scene NAME] [--trace].
-int runScript(const ProgramOptions& o, const std::filesystem::path& script, const std::optional<std::string>& scene,
-              bool trace, std::ostream& out, std::ostream& err);
-// The same, writing the textures named in `saveTextures` (pairs of PATH and
-// FILE.png, as a `save texture` step takes them) once the script has passed.
-int runScript(const ProgramOptions& o, const std::filesystem::path& script, const std::optional<std::string>& scene,
-              bool trace, const std::vector<std::string>& saveTextures, std::ostream& out, std::ostream& err);
+// carsim run FILE [--scene NAME] [--trace] [--save-texture PATH FILE.png ...];
+// FILE "-" is read from `in`. The store is a fresh one unless --prefs is given.
+// `saveTextures` holds pairs of PATH and FILE.png, as a `save texture` step
+// takes them, written once the script has passed.
+int runScript(const ProgramOptions& o, const std::string& script, const std::optional<std::string>& scene,
+              bool trace, const std::vector<std::string>& saveTextures, std::istream& in, std::ostream& out,
+              std::ostream& err);
+
+// carsim inspect SCENE [PATH]: the scene's objects as its data sets them.
+int inspectScene(const ProgramOptions& o, const std::string& scene, const std::optional<std::string>& path,
+                 std::ostream& out, std::ostream& err);
 
 // carsim prefs ...
 int prefsGet(const ProgramOptions& o, const std::string& key, std::ostream& out, std::ostream& err);

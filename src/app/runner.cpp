@@ -5,8 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "app/inspect.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/assets.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/texture_io.h"
@@ -18,6 +21,7 @@ using engine::Component;
 using engine::GameObject;
 using engine::Json;
 using engine::TimelineEvent;
+using What = Query::What;
 
 int exitCode(const RunOutcome& o) {
     switch (o.status) {
@@ -59,7 +63,7 @@ std::string valueText(const Json& v) {
     return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string shownValue(const Json& v) { return v.is_string() ? quote(v.get<std::string>()) : valueText(v); }
+std::string shownValue(const Json& v) { return shown(v.is_string() ? quote(v.get<std::string>()) : formatValue(v)); }
 
 bool sameNumber(double a, double b) {
     return std::fabs(a - b) <= 1e-5 * std::max({1.0, std::fabs(a), std::fabs(b)});
@@ -102,52 +106,77 @@ Component* findLive(engine::Engine& e, const engine::ClassInfo& cls) {
     return found;
 }
 
-// The value a field path reads on the live component, or why it cannot be read.
-bool readField(engine::Engine& e, const FieldPath& fp, Json& out, std::string& why) {
+// Where a field path arrives on the live game: the value in place, and how to
+// write it as text (the field `baseField` of `base`, then array `indices`).
+struct Reached {
+    const engine::FieldType* type = nullptr;
+    const void* addr = nullptr;
+    const void* base = nullptr;
+    const engine::FieldInfo* baseField = nullptr;
+    std::vector<size_t> indices;
+    std::string at;  // the path so far, for messages
+};
+
+void* mutableAddress(const engine::FieldInfo& f, const void* owner) { return f.access->address(const_cast<void*>(owner)); }
+
+// Walks a field path on the live component of its class. References are
+// followed to the object they hold, never looked up again by their text.
+bool walk(engine::Engine& e, const FieldPath& fp, Reached& r, std::string& why) {
     Component* c = findLive(e, *fp.cls);
     if (!c) {
         why = fmt::format("no live {}", fp.cls->name);
         return false;
     }
-    Json v = fp.field->access->write(c);
-    std::string at = fp.cls->name + "." + fp.field->name;
+    r = {fp.field->type, mutableAddress(*fp.field, c), c, fp.field, {}, fp.cls->name + "." + fp.field->name};
     for (const auto& s : fp.steps) {
-        if (const size_t* i = std::get_if<size_t>(&s)) {
-            if (!v.is_array() || *i >= v.size()) {
-                why = fmt::format("{} has {} elements", at, v.is_array() ? v.size() : 0);
-                return false;
+        const engine::FieldType* t = r.type;
+        if (std::holds_alternative<size_t>(s) || std::holds_alternative<FieldPath::ActiveElement>(s)) {
+            size_t n = r.addr && t->arraySize ? t->arraySize(r.addr) : 0;
+            size_t i = 0;
+            if (const size_t* idx = std::get_if<size_t>(&s)) {
+                i = *idx;
+                if (i >= n) {
+                    why = fmt::format("{} has {} elements", r.at, n);
+                    return false;
+                }
+                r.at += fmt::format("[{}]", i);
+            } else {
+                while (i < n) {
+                    const GameObject* go = t->element->refObject(t->arrayAt(r.addr, i));
+                    if (go && go->activeInHierarchy()) break;
+                    ++i;
+                }
+                if (i == n) {
+                    why = fmt::format("none of the {} objects of {} is active", n, r.at);
+                    return false;
+                }
+                r.at += fmt::format("[active] ([{}])", i);
             }
-            Json next = v[*i];
-            v = std::move(next);
-            at += fmt::format("[{}]", *i);
+            r.addr = t->arrayAt ? t->arrayAt(r.addr, i) : nullptr;
+            r.type = t->element;
+            r.indices.push_back(i);
         } else if (const auto* th = std::get_if<FieldPath::Through>(&s)) {
-            // Through a reference: the field of the component it points at.
-            GameObject* go = v.is_string() ? e.Find(v.get<std::string>()) : nullptr;
-            Component* target = nullptr;
-            if (go)
-                for (const auto& comp : go->components())
-                    if (comp->classInfo().isA(*th->cls)) {
-                        target = comp.get();
-                        break;
-                    }
-            if (!target) {
-                why = v.is_string() ? fmt::format("{} refers to '{}', which has no {}", at, v.get<std::string>(), th->cls->name)
-                                    : fmt::format("{} is null", at);
+            Component* target = r.addr && t->refComponent ? t->refComponent(r.addr) : nullptr;
+            if (!target || !target->classInfo().isA(*th->cls)) {
+                why = fmt::format("{} is null", r.at);
                 return false;
             }
-            Json next = th->field->access->write(target);
-            v = std::move(next);
-            at += "." + th->field->name;
+            r = {th->field->type, mutableAddress(*th->field, target), target, th->field, {}, r.at + "." + th->field->name};
         } else {
-            const std::string& m = std::get<std::string>(s);
-            if (!v.is_object() || !v.contains(m)) {
-                why = fmt::format("{} has no member {}", at, m);
-                return false;
-            }
-            Json next = v[m];
-            v = std::move(next);
-            at += "." + m;
+            const auto* m = t->structInfo->field(std::get<std::string>(s));
+            r = {m->type, mutableAddress(*m, r.addr), r.addr, m, {}, r.at + "." + m->name};
         }
+    }
+    return true;
+}
+
+bool readField(engine::Engine& e, const FieldPath& fp, Json& out, std::string& why) {
+    Reached r;
+    if (!walk(e, fp, r, why)) return false;
+    Json v = r.baseField->access->write(r.base);
+    for (size_t i : r.indices) {
+        Json next = v.at(i);
+        v = std::move(next);
     }
     out = std::move(v);
     return true;
@@ -160,51 +189,244 @@ GameObject* resolve(engine::Engine& e, const ObjectTarget& t, std::string& why) 
             return nullptr;
         }
         GameObject* go = e.Find(t.text);
-        if (!go) why = fmt::format("no object at '{}' in {}", t.text, e.scenes().activeScene()->name());
+        if (!go) why = fmt::format("no object at '{}' in {}", shown(t.text), e.scenes().activeScene()->name());
         return go;
     }
-    Json v;
-    if (!readField(e, *t.field, v, why)) return nullptr;
-    if (!v.is_string()) {
-        why = fmt::format("{} is null", t.text);
+    Reached r;
+    if (!walk(e, *t.field, r, why)) return nullptr;
+    GameObject* go = r.type->refObject ? r.type->refObject(r.addr) : nullptr;
+    if (!go) {
+        why = fmt::format("{} is null", shown(t.field->text));
         return nullptr;
     }
-    GameObject* go = e.Find(v.get<std::string>());
-    if (!go) why = fmt::format("{} refers to '{}', which is not in the scene", t.text, v.get<std::string>());
-    return go;
+    if (t.below.empty()) return go;
+    GameObject* child = go->find(t.below);
+    if (!child) why = fmt::format("{} refers to '{}', which has nothing at '{}'", shown(t.field->text), go->path(),
+                                  shown(t.below));
+    return child;
 }
 
 std::string activeText(bool a) { return a ? "active" : "inactive"; }
+std::string boolText(bool b) { return b ? "true" : "false"; }
+// Shown to a ten-thousandth: physics leaves traces like 6.5e-09 that mean 0.
+std::string vecText(engine::Vec3 v) {
+    auto r = [](float f) {
+        float x = std::round(f * 1e4f) / 1e4f;
+        return x == 0 ? 0.0f : x;  // no "-0"
+    };
+    return fmt::format("{} {} {}", r(v.x), r(v.y), r(v.z));
+}
+
+// The angle between two rotations, in degrees: Euler angles that name the
+// same rotation differently (-90 and 270) compare equal.
+float degreesBetween(engine::Quat a, engine::Quat b) {
+    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    return 2.0f * std::acos(std::min(1.0f, d)) * 180.0f / 3.14159265f;
+}
+
+// What a query reads on the running game, as the text a scenario writes.
+struct Reading {
+    bool ok = true;
+    std::string why;     // when !ok
+    Json value;          // scalars, strings; null for an absent pref
+    engine::Vec3 vector; // the vector kinds
+    engine::Quat rotation;
+};
+
+const char* componentNeeded(What w) {
+    switch (w) {
+    case What::Text: return "Text";
+    case What::Velocity: return "Rigidbody";
+    case What::Playing: return "AudioSource";
+    case What::Animator: return "Animator";
+    default: return nullptr;
+    }
+}
+
+Reading read(engine::Engine& e, const Query& q) {
+    Reading r;
+    auto fail = [&](std::string why) {
+        r.ok = false;
+        r.why = std::move(why);
+        return r;
+    };
+    GameObject* go = nullptr;
+    if (q.object) {
+        std::string why;
+        go = resolve(e, *q.object, why);
+        if (!go) return fail(why);
+        if (const char* needed = componentNeeded(q.what)) {
+            const engine::ClassInfo* cls = engine::ClassRegistry::get().find(needed);
+            if (!cls || !go->getComponent(*cls)) return fail(fmt::format("an object without a{} {}",
+                                                                         needed[0] == 'A' ? "n" : "", needed));
+        }
+    }
+    switch (q.what) {
+    case What::Scene: {
+        const engine::Scene* s = e.scenes().activeScene();
+        r.value = s ? Json(s->name()) : Json("none");
+        break;
+    }
+    case What::Active: r.value = go->activeInHierarchy(); break;
+    case What::Text: r.value = go->GetComponent<engine::Text>()->text; break;
+    case What::Field: {
+        std::string why;
+        if (!readField(e, *q.field, r.value, why)) return fail(why);
+        break;
+    }
+    case What::Pref: {
+        for (const auto& entry : e.prefs().dump())
+            if (entry.key == q.name) r.value = entry.isString ? Json(entry.stringValue) : Json(entry.intValue);
+        break;
+    }
+    case What::Timescale: r.value = e.time().timeScale(); break;
+    case What::Quality: r.value = e.quality().level; break;
+    case What::AudioPause: r.value = e.audio().pause(); break;
+    case What::Position: r.vector = go->transform().position(); break;
+    case What::Rotation:
+        r.rotation = go->transform().rotation();
+        r.vector = r.rotation.eulerAngles();
+        break;
+    case What::Scale: r.vector = go->transform().lossyScale(); break;
+    case What::Velocity: r.vector = go->GetComponent<engine::Rigidbody>()->velocity(); break;
+    case What::Playing: r.value = go->GetComponent<engine::AudioSource>()->isPlaying(); break;
+    case What::Animator: r.value = go->GetComponent<engine::Animator>()->GetBool(q.name); break;
+    case What::Object: break;
+    }
+    return r;
+}
+
+bool isVector(What w) { return w == What::Position || w == What::Rotation || w == What::Scale || w == What::Velocity; }
+
+// The reading as `print` shows it.
+std::string readingText(const Query& q, const Reading& r) {
+    if (!r.ok) return r.why;
+    if (isVector(q.what)) return vecText(r.vector);
+    if (q.what == What::Pref && r.value.is_null()) return "absent";
+    if (q.what == What::Active) return activeText(r.value.get<bool>());
+    return shownValue(r.value);
+}
+
+// Checks an expectation; the message says what was expected and what was found.
+void check(engine::Engine& e, const step::Expect& x) {
+    const Query& q = x.query;
+    const ValueText& want = x.want.value;
+    Reading r = read(e, q);
+    auto fail = [](std::string m) { throw m; };
+    std::string wanted = want.quoted ? quote(want.text) : want.text;
+    std::string what = shown(q.object ? q.object->text : std::string());
+    switch (q.what) {
+    case What::Scene:
+        if (r.value.get<std::string>() != want.text)
+            fail(fmt::format("expected scene {}, got {}", want.text, r.value.get<std::string>()));
+        return;
+    case What::Active: {
+        bool active = want.text == "true";
+        if (!r.ok) fail(fmt::format("expected {} {}, got {}", what, activeText(active), r.why));
+        if (r.value.get<bool>() != active)
+            fail(fmt::format("expected {} {}, got {}", what, activeText(active), activeText(r.value.get<bool>())));
+        return;
+    }
+    case What::Text:
+        if (!r.ok) fail(fmt::format("expected text {} on {}, got {}", shown(quote(want.text)), what, r.why));
+        if (r.value.get<std::string>() != want.text)
+            fail(fmt::format("expected text {} on {}, got {}", shown(quote(want.text)), what, shownValue(r.value)));
+        return;
+    case What::Field:
+        if (!r.ok) fail(fmt::format("expected {} = {}, got {}", shown(q.field->text), shown(wanted), r.why));
+        if (!matches(want, r.value))
+            fail(fmt::format("expected {} = {}, got {}", shown(q.field->text), shown(wanted), shownValue(r.value)));
+        return;
+    case What::Pref: {
+        if (x.want.absent) {
+            if (!r.value.is_null()) fail(fmt::format("expected pref {} absent, got {}", shown(q.name), shownValue(r.value)));
+            return;
+        }
+        // As the game reads it: a key of the other kind, or none, reads as 0 or "".
+        std::string got = want.quoted ? quote(e.prefs().GetString(q.name)) : std::to_string(e.prefs().GetInt(q.name));
+        if (got != wanted)
+            fail(fmt::format("expected pref {} = {}, got {}{}", shown(q.name), shown(wanted), shown(got),
+                             r.value.is_null() ? " (not set)" : ""));
+        return;
+    }
+    case What::Timescale:
+    case What::Quality:
+        if (!sameNumber(r.value.get<double>(), *numberOf(want.text)))
+            fail(fmt::format("expected {} {}, got {}", q.text, want.text, valueText(r.value)));
+        return;
+    case What::AudioPause:
+    case What::Playing:
+    case What::Animator: {
+        if (!r.ok) fail(fmt::format("expected {} {}, got {}", q.text, want.text, r.why));
+        if (boolText(r.value.get<bool>()) != want.text)
+            fail(fmt::format("expected {} {}, got {}", shown(q.text), want.text, boolText(r.value.get<bool>())));
+        return;
+    }
+    case What::Position:
+    case What::Rotation:
+    case What::Scale:
+    case What::Velocity: {
+        std::string expected = fmt::format("{} {} within {}", shown(q.text), vecText(x.want.vector), x.want.within);
+        if (!r.ok) fail(fmt::format("expected {}, got {}", expected, r.why));
+        float off = q.what == What::Rotation ? degreesBetween(r.rotation, engine::Quat::euler(x.want.vector))
+                                             : engine::distance(r.vector, x.want.vector);
+        if (!(off <= x.want.within + 1e-6f)) fail(fmt::format("expected {}, got {}", expected, vecText(r.vector)));
+        return;
+    }
+    case What::Object: return;
+    }
+}
+
+TimelineEvent::Kind timelineKind(step::ExpectEvent::Kind k) {
+    switch (k) {
+    case step::ExpectEvent::Kind::Log: return TimelineEvent::Kind::Log;
+    case step::ExpectEvent::Kind::Ad: return TimelineEvent::Kind::Ad;
+    case step::ExpectEvent::Kind::Toast: return TimelineEvent::Kind::Toast;
+    case step::ExpectEvent::Kind::Link: return TimelineEvent::Kind::Link;
+    }
+    return TimelineEvent::Kind::Note;
+}
+
+// The text an event carries for the expectation: the ads manager writes an
+// ignored request as "REQUEST (ignored)".
+std::string eventText(const step::ExpectEvent& x) {
+    return x.ignored ? *x.text + " (ignored)" : *x.text;
+}
+
+std::string showEvent(const step::ExpectEvent& x, const std::string& text) {
+    return x.kind == step::ExpectEvent::Kind::Ad ? shown(text) : shown(quote(text));
+}
 
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(engine::Engine& engine) : engine_(engine) { engine_.timeline().setRecording(true); }
 
-namespace {
-
-bool isExpectation(const Action& a) {
-    return std::visit(
-        [](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            return std::is_same_v<T, step::ExpectScene> || std::is_same_v<T, step::ExpectActive> ||
-                   std::is_same_v<T, step::ExpectText> || std::is_same_v<T, step::ExpectField> ||
-                   std::is_same_v<T, step::ExpectPref> || std::is_same_v<T, step::ExpectTimescale> ||
-                   std::is_same_v<T, step::ExpectLog> || std::is_same_v<T, step::ExpectAd>;
-        },
-        a);
+void ScenarioRunner::frame() {
+    // Application.Quit ends the run where the game would end: before its next frame.
+    if (engine_.application().quitRequested) throw Quit{};
+    engine_.frame();
 }
 
-}  // namespace
+void ScenarioRunner::frames(uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) frame();
+}
+
+void ScenarioRunner::runFor(double seconds) {
+    double end = engine_.time().unscaledTime() + seconds - 1e-9;
+    while (engine_.time().unscaledTime() < end) frame();
+}
 
 RunOutcome ScenarioRunner::run(const Script& script, const RunStart& start) {
     RunOutcome out;
+    const size_t firstLogLine = engine_.log().lines().size();
     auto error = [&](std::string m) {
         out.status = RunOutcome::Status::Error;
         out.message = script.file + ": " + std::move(m);
         return out;
     };
-    logCursor_ = engine_.log().lines().size();
-    adCursor_ = engine_.timeline().events().size();
+    const size_t now = engine_.timeline().events().size();
+    std::fill(std::begin(cursor_), std::end(cursor_), now);
+    mark_ = now;
 
     size_t begin = 0;
     std::string scene;
@@ -212,7 +434,14 @@ RunOutcome ScenarioRunner::run(const Script& script, const RunStart& start) {
     case RunStart::Mode::Launch: scene = script.startScene.value_or("Splash"); break;
     case RunStart::Mode::Scene:
         scene = start.scene;
-        begin = script.afterMarker(scene).value_or(0);
+        if (auto at = script.marker(scene)) {
+            begin = *at + 1;
+            // The road has these stored when it reaches the scene; a direct start stores them first.
+            for (const PrefValue& p : std::get<step::At>(script.steps[*at].action).with) {
+                if (p.intValue) engine_.prefs().SetInt(p.key, *p.intValue);
+                else engine_.prefs().SetString(p.key, p.stringValue);
+            }
+        }
         break;
     case RunStart::Mode::Current:
         if (!engine_.scenes().activeScene()) return error("no scene to run in");
@@ -223,208 +452,248 @@ RunOutcome ScenarioRunner::run(const Script& script, const RunStart& start) {
         const auto& lines = engine_.log().lines();
         for (auto it = lines.rbegin(); it != lines.rend() && why.empty(); ++it)
             if (it->level == engine::LogLevel::Error) why = it->text;
-        return error(fmt::format("scene '{}' does not load: {}", scene, why.empty() ? "unknown error" : why));
+        return error(fmt::format("scene '{}' does not load: {}", scene, why.empty() ? "unknown error" : oneLine(why)));
     }
 
     for (size_t i = begin; i < script.steps.size(); ++i) {
         const Step& s = script.steps[i];
         try {
             runStep(s);
-            if (onCheck_ && isExpectation(s.action)) onCheck_(s);
+            if (roleOf(s.action) == Role::Expectation) {
+                ++out.checks;
+                if (onCheck_) onCheck_(s);
+            }
+        } catch (const Quit&) {
+            out.quit = true;
+            out.notRun = script.steps.size() - i;
+            return out;
         } catch (const Failure& f) {
             out.status = RunOutcome::Status::Failed;
-            out.message = fmt::format("{}:{}: {}", script.file, s.line, f.message);
+            out.message = fmt::format("{}:{}: {}", shown(script.file), s.line, oneLine(f.message));
+            const auto& lines = engine_.log().lines();
+            for (size_t l = firstLogLine; l < lines.size(); ++l)
+                if (lines[l].level == engine::LogLevel::Error)
+                    out.logged.push_back(fmt::format("{:.2f}s: {}", lines[l].time, shown(lines[l].text)));
+            constexpr size_t kLatest = 5;
+            if (out.logged.size() > kLatest)
+                out.logged.erase(out.logged.begin(), out.logged.end() - static_cast<long>(kLatest));
             return out;
         }
         ++out.steps;
     }
+    out.quit = engine_.application().quitRequested;
     return out;
 }
 
 void ScenarioRunner::runStep(const Step& s) {
     engine::Engine& e = engine_;
     auto fail = [](std::string m) { throw Failure{std::move(m)}; };
-    auto act = [&] {
-        if (onAction_) onAction_(s);
-    };
+    if (roleOf(s.action) == Role::Action && onAction_) onAction_(s);
     auto sceneName = [&] { return e.scenes().activeScene() ? e.scenes().activeScene()->name() : std::string("none"); };
+    // An object the step acts on, which must be on screen.
+    auto activeObject = [&](const ObjectTarget& t, std::string_view what) {
+        std::string why;
+        GameObject* go = resolve(e, t, why);
+        if (!go) fail(fmt::format("expected {} at {}, got {}", what, shown(t.text), why));
+        if (!go->activeInHierarchy()) fail(fmt::format("expected an active {} at {}, got an inactive one", what, shown(t.text)));
+        return go;
+    };
 
     std::visit(
         Overloaded{
             [&](const step::Start&) {},
             [&](const step::At& a) {
                 if (sceneName() != a.scene) fail(fmt::format("expected to be at {}, got {}", a.scene, sceneName()));
+                for (const PrefValue& p : a.with) {
+                    bool same = p.intValue ? e.prefs().GetInt(p.key) == *p.intValue : e.prefs().GetString(p.key) == p.stringValue;
+                    std::string want = p.intValue ? std::to_string(*p.intValue) : quote(p.stringValue);
+                    std::string got = p.intValue ? std::to_string(e.prefs().GetInt(p.key)) : quote(e.prefs().GetString(p.key));
+                    if (!same) fail(fmt::format("expected pref {} = {} at {}, got {}", p.key, shown(want), a.scene, shown(got)));
+                }
             },
-            [&](const step::Wait& w) { e.runFor(w.seconds); },
-            [&](const step::Frames& f) { e.runFrames(f.count); },
+            [&](const step::Mark&) {
+                const size_t now = e.timeline().events().size();
+                std::fill(std::begin(cursor_), std::end(cursor_), now);
+                mark_ = now;
+            },
+            [&](const step::Wait& w) { runFor(w.seconds); },
+            [&](const step::Frames& f) { frames(f.count); },
             [&](const step::Press& p) {
                 std::string why;
                 GameObject* go = resolve(e, p.button, why);
                 if (p.ifShown) {
-                    auto* shown = go && go->activeInHierarchy() ? go->GetComponent<engine::Button>() : nullptr;
-                    if (!shown || !shown->isLive() || !shown->interactable) return;
+                    auto* shownButton = go && go->activeInHierarchy() ? go->GetComponent<engine::Button>() : nullptr;
+                    if (!shownButton || !shownButton->isLive() || !shownButton->interactable) return;
                 }
-                if (!go) fail(fmt::format("expected a button to press at {}, got {}", p.button.text, why));
+                std::string path = shown(p.button.text);
+                if (!go) fail(fmt::format("expected a button to press at {}, got {}", path, why));
                 auto* b = go->GetComponent<engine::Button>();
-                if (!b) fail(fmt::format("expected a button to press at {}, got an object without a Button", p.button.text));
-                if (!go->activeInHierarchy()) fail(fmt::format("expected an active button at {}, got an inactive one", p.button.text));
-                if (!b->isLive()) fail(fmt::format("expected an enabled button at {}, got a disabled one", p.button.text));
+                if (!b) fail(fmt::format("expected a button to press at {}, got an object without a Button", path));
+                if (!go->activeInHierarchy()) fail(fmt::format("expected an active button at {}, got an inactive one", path));
+                if (!b->isLive()) fail(fmt::format("expected an enabled button at {}, got a disabled one", path));
                 if (!b->interactable)
-                    fail(fmt::format("expected an interactable button at {}, got one that is not interactable", p.button.text));
-                act();
+                    fail(fmt::format("expected an interactable button at {}, got one that is not interactable", path));
                 b->Click();
             },
             [&](const step::Call& c) {
                 Component* target = findLive(e, *c.cls);
                 if (!target) fail(fmt::format("expected a live {} to call {} on, got none", c.cls->name, c.op->name));
-                engine::OpArg arg;
-                if (c.object) {
-                    std::string why;
-                    GameObject* go = resolve(e, *c.object, why);
-                    if (!go) fail(fmt::format("expected an object for {}.{} at {}, got {}", c.cls->name, c.op->name,
-                                              c.object->text, why));
-                    arg = go;
-                } else if (c.nullObject) {
-                    arg = static_cast<GameObject*>(nullptr);
-                } else {
-                    std::string why;
-                    if (!engine::toOpArg(*c.op, c.arg, e.scenes().activeScene(), arg, why)) fail(why);
+                std::vector<engine::OpArg> args;
+                for (size_t i = 0; i < c.args.size(); ++i) {
+                    const step::CallArg& a = c.args[i];
+                    engine::OpArg arg;
+                    if (a.object) {
+                        std::string why;
+                        GameObject* go = resolve(e, *a.object, why);
+                        if (!go) fail(fmt::format("expected an object for {}.{} at {}, got {}", c.cls->name, c.op->name,
+                                                  shown(a.object->text), why));
+                        arg = go;
+                    } else if (a.nullObject) {
+                        arg = static_cast<GameObject*>(nullptr);
+                    } else {
+                        std::string why;
+                        if (!engine::toOpParam(*c.op, i, a.value, e.scenes().activeScene(), arg, why)) fail(why);
+                    }
+                    args.push_back(std::move(arg));
                 }
-                act();
                 // As a button would: a throwing operation is logged and the run goes on.
                 try {
-                    c.op->call(*target, arg);
+                    c.op->callWith(*target, args);
                 } catch (const std::exception& ex) {
                     engine::logUncaught(*target, c.op->name, ex.what());
                 } catch (...) {
                     engine::logUncaught(*target, c.op->name, "unknown exception");
                 }
             },
-            [&](const step::Key& k) {
-                act();
-                e.input().queueKey(k.key, k.down);
+            [&](const step::Key& k) { e.input().queueKey(k.key, k.down); },
+            [&](const step::Touch& t) { e.input().queueTap({t.x, t.y}); },
+            [&](const step::Axis& a) { e.input().queueAxis(a.name, a.value); },
+            [&](const step::Pointer& p) {
+                using Phase = step::Pointer::Phase;
+                if (p.phase == Phase::Down) e.input().queuePointerDown({p.x, p.y});
+                else if (p.phase == Phase::Move) e.input().queuePointerMove({p.x, p.y});
+                else e.input().queuePointerUp({p.x, p.y});
             },
-            [&](const step::Touch& t) {
-                act();
-                e.input().queueTap({t.x, t.y});
+            [&](const step::Drag& d) {
+                // Down, then a move every frame along the line until the time is up, then up.
+                e.input().queuePointerDown({d.x1, d.y1});
+                frame();
+                const double from = e.time().unscaledTime();
+                const double until = from + d.seconds - 1e-9;
+                while (e.time().unscaledTime() < until) {
+                    double k = d.seconds > 0 ? std::min(1.0, (e.time().unscaledTime() + e.options().frameStep - from) / d.seconds) : 1.0;
+                    float t = static_cast<float>(k);
+                    e.input().queuePointerMove({d.x1 + (d.x2 - d.x1) * t, d.y1 + (d.y2 - d.y1) * t});
+                    frame();
+                }
+                e.input().queuePointerUp({d.x2, d.y2});
+                frame();
             },
-            [&](const step::Axis& a) {
-                act();
-                e.input().queueAxis(a.name, a.value);
+            [&](const step::Hold& h) {
+                // A held control takes the pointer's down and up as its Press and Release.
+                GameObject* go = activeObject(h.control, "a control to hold");
+                Component* control = nullptr;
+                for (const auto& c : go->components()) {
+                    const engine::OpInfo* press = c->classInfo().op("Press");
+                    const engine::OpInfo* release = c->classInfo().op("Release");
+                    if (press && release && press->params.empty() && release->params.empty()) control = c.get();
+                }
+                if (!control)
+                    fail(fmt::format("expected a control to hold at {}, got an object without Press and Release", shown(h.control.text)));
+                const engine::ObjectId id = control->id();
+                control->classInfo().op("Press")->call(*control, engine::OpArg{});
+                runFor(h.seconds);
+                if (engine::Object::alive(id)) control->classInfo().op("Release")->call(*control, engine::OpArg{});
+            },
+            [&](const step::Slide& sl) {
+                GameObject* go = activeObject(sl.slider, "a slider");
+                auto* slider = go->GetComponent<engine::Slider>();
+                if (!slider) fail(fmt::format("expected a slider at {}, got an object without a Slider", shown(sl.slider.text)));
+                if (!slider->isLive()) fail(fmt::format("expected an enabled slider at {}, got a disabled one", shown(sl.slider.text)));
+                slider->setValue(sl.value);
             },
             [&](const step::PrefSet& p) {
-                act();
-                if (p.intValue) e.prefs().SetInt(p.key, *p.intValue);
-                else e.prefs().SetString(p.key, p.stringValue);
+                if (p.value.intValue) e.prefs().SetInt(p.value.key, *p.value.intValue);
+                else e.prefs().SetString(p.value.key, p.value.stringValue);
             },
-            [&](const step::PrefDelete& p) {
-                act();
-                e.prefs().DeleteKey(p.key);
-            },
-            [&](const step::ExpectScene& x) {
-                if (sceneName() != x.scene) fail(fmt::format("expected scene {}, got {}", x.scene, sceneName()));
-            },
-            [&](const step::ExpectActive& x) {
-                std::string why;
-                GameObject* go = resolve(e, x.object, why);
-                if (!go) fail(fmt::format("expected {} {}, got {}", x.object.text, activeText(x.active), why));
-                if (go->activeInHierarchy() != x.active)
-                    fail(fmt::format("expected {} {}, got {}", x.object.text, activeText(x.active),
-                                     activeText(go->activeInHierarchy())));
-            },
-            [&](const step::ExpectText& x) {
-                std::string why;
-                GameObject* go = resolve(e, x.object, why);
-                if (!go) fail(fmt::format("expected text {} on {}, got {}", quote(x.text), x.object.text, why));
-                auto* t = go->GetComponent<engine::Text>();
-                if (!t) fail(fmt::format("expected text {} on {}, got an object without a Text", quote(x.text), x.object.text));
-                if (t->text != x.text) fail(fmt::format("expected text {} on {}, got {}", quote(x.text), x.object.text, quote(t->text)));
-            },
-            [&](const step::ExpectField& x) {
-                Json v;
-                std::string why;
-                std::string want = x.value.quoted ? quote(x.value.text) : x.value.text;
-                if (!readField(e, x.field, v, why)) fail(fmt::format("expected {} = {}, got {}", x.field.text, want, why));
-                if (!matches(x.value, v)) fail(fmt::format("expected {} = {}, got {}", x.field.text, want, shownValue(v)));
-            },
-            [&](const step::ExpectPref& x) {
-                if (x.intValue) {
-                    int32_t got = e.prefs().GetInt(x.key);
-                    if (got != *x.intValue)
-                        fail(fmt::format("expected pref {} = {}, got {}{}", x.key, *x.intValue, got,
-                                         e.prefs().HasKey(x.key) ? "" : " (not set)"));
-                } else {
-                    std::string got = e.prefs().GetString(x.key);
-                    if (got != x.stringValue)
-                        fail(fmt::format("expected pref {} = {}, got {}{}", x.key, quote(x.stringValue), quote(got),
-                                         e.prefs().HasKey(x.key) ? "" : " (not set)"));
+            [&](const step::PrefDelete& p) { e.prefs().DeleteKey(p.key); },
+            [&](const step::Expect& x) {
+                try {
+                    check(e, x);
+                } catch (std::string& m) {
+                    fail(std::move(m));
                 }
             },
-            [&](const step::ExpectTimescale& x) {
-                float got = e.time().timeScale();
-                if (!sameNumber(got, x.value)) fail(fmt::format("expected timescale {}, got {}", x.value, got));
-            },
-            [&](const step::ExpectLog& x) {
-                const auto& lines = e.log().lines();
-                for (size_t i = logCursor_; i < lines.size(); ++i)
-                    if (lines[i].text == x.line) {
-                        logCursor_ = i + 1;
-                        return;
-                    }
-                std::string recent;
-                size_t from = std::max(logCursor_, lines.size() >= 5 ? lines.size() - 5 : size_t{0});
-                for (size_t i = from; i < lines.size(); ++i) recent += (recent.empty() ? "" : ", ") + quote(lines[i].text);
-                fail(fmt::format("expected log {}, got {}", quote(x.line),
-                                 recent.empty() ? std::string("no log lines since the last match")
-                                                : (from > logCursor_ ? "…, " : "") + recent));
-            },
-            [&](const step::ExpectAd& x) {
+            [&](const step::ExpectEvent& x) {
                 const auto& ev = e.timeline().events();
-                auto isRequest = [&](const std::string& t) {
-                    return t == x.request ||
-                           (t.size() > x.request.size() && t.compare(0, x.request.size(), x.request) == 0 &&
-                            (t[x.request.size()] == ' ' || t[x.request.size()] == '('));
-                };
+                const TimelineEvent::Kind kind = timelineKind(x.kind);
+                const char* name = engine::kindName(kind).data();
+                size_t& cursor = cursor_[static_cast<size_t>(x.kind)];
+                if (x.none) {
+                    for (size_t i = mark_; i < ev.size(); ++i)
+                        if (ev[i].kind == kind && (!x.text || ev[i].text == eventText(x)))
+                            fail(fmt::format("expected no {}{} since {}, got {} at {:.2f}s", name,
+                                             x.text ? " " + showEvent(x, eventText(x)) : std::string(),
+                                             mark_ == 0 ? "the start" : "the mark", showEvent(x, ev[i].text), ev[i].time));
+                    return;
+                }
                 std::vector<std::string> seen;
-                for (size_t i = adCursor_; i < ev.size(); ++i) {
-                    if (ev[i].kind != TimelineEvent::Kind::Ad) continue;
-                    if (isRequest(ev[i].text)) {
-                        adCursor_ = i + 1;
+                for (size_t i = cursor; i < ev.size(); ++i) {
+                    if (ev[i].kind != kind) continue;
+                    if (ev[i].text == eventText(x)) {
+                        cursor = i + 1;
                         return;
                     }
-                    seen.push_back(ev[i].text);
+                    seen.push_back(showEvent(x, ev[i].text));
                 }
-                std::string list;
-                for (const auto& t : seen) list += (list.empty() ? "" : ", ") + t;
-                fail(fmt::format("expected ad {}, got {}", x.request,
-                                 list.empty() ? std::string("no ad requests since the last match") : list));
+                constexpr size_t kRecent = 5;
+                std::string list = seen.size() > kRecent ? "…, " : "";
+                for (size_t i = seen.size() > kRecent ? seen.size() - kRecent : 0; i < seen.size(); ++i)
+                    list += seen[i] + (i + 1 < seen.size() ? ", " : "");
+                std::string plural = x.kind == step::ExpectEvent::Kind::Ad ? "ad requests"
+                                     : x.kind == step::ExpectEvent::Kind::Log ? "log lines"
+                                                                                : std::string(name) + "s";
+                fail(fmt::format("expected {} {}, got {}", name, showEvent(x, eventText(x)),
+                                 seen.empty() ? "no " + plural + " since the last match" : list));
+            },
+            [&](const step::Print& p) {
+                std::vector<std::string> lines;
+                if (p.query.what == What::Object) {
+                    std::string why;
+                    if (GameObject* go = resolve(e, *p.query.object, why)) describeObject(*go, true, false, lines);
+                    else lines.push_back(shown(p.query.text) + ": " + why);
+                } else {
+                    lines.push_back(shown(p.query.text) + " = " + readingText(p.query, read(e, p.query)));
+                }
+                if (onPrint_) onPrint_(s, lines);
             },
             [&](const step::SaveTexture& x) {
                 const engine::Texture* texture = nullptr;
                 std::string why;
+                const std::string what = shown(x.target.text);
                 if (x.target.field && x.target.field->type->kind == engine::FieldKind::Asset) {
                     Json v;
                     if (!readField(e, *x.target.field, v, why))
-                        fail(fmt::format("expected a texture at {}, got {}", x.target.text, why));
-                    if (!v.is_string()) fail(fmt::format("expected a texture at {}, got null", x.target.text));
+                        fail(fmt::format("expected a texture at {}, got {}", what, why));
+                    if (!v.is_string()) fail(fmt::format("expected a texture at {}, got null", what));
                     texture = e.assets().texture(v.get<std::string>());
                     if (!texture)
-                        fail(fmt::format("expected a texture at {}, got '{}', which is no texture", x.target.text,
-                                         v.get<std::string>()));
+                        fail(fmt::format("expected a texture at {}, got '{}', which is no texture", what,
+                                         shown(v.get<std::string>())));
                 } else {
                     GameObject* go = resolve(e, x.target, why);
-                    if (!go) fail(fmt::format("expected an object with a texture at {}, got {}", x.target.text, why));
+                    if (!go) fail(fmt::format("expected an object with a texture at {}, got {}", what, why));
                     const auto* r = go->GetComponent<engine::Renderer>();
                     const engine::Material* m = r ? r->currentMaterial() : nullptr;
                     texture = m ? m->mainTexture() : nullptr;
-                    if (!texture) fail(fmt::format("expected {} to show a texture, got {}", x.target.text,
+                    if (!texture) fail(fmt::format("expected {} to show a texture, got {}", what,
                                                    !r ? "no Renderer" : !m ? "no material" : "no \"_MainTex\""));
                 }
-                act();
                 std::error_code ec;
                 std::filesystem::create_directories(textureDir_, ec);
                 const std::filesystem::path file = textureDir_ / x.file;
-                if (!engine::WritePng(*texture, file, why)) fail(fmt::format("expected to write {}, got: {}", x.file, why));
+                if (!engine::WritePng(*texture, file, why))
+                    fail(fmt::format("expected to write {}, got: {}", shown(x.file), why));
                 e.note(TimelineEvent::Kind::Note, fmt::format("texture {} written to {}", texture->name, file.string()));
             },
         },

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/scenario.h"
 #include "platform/engine/engine.h"
@@ -14,7 +15,8 @@ namespace carsim::app {
 struct RunStart {
     enum class Mode {
         Launch,   // the script's `start` scene, else "Splash"
-        Scene,    // `scene`, loaded directly; the run begins after the script's `at scene` if it has one
+        Scene,    // `scene`, loaded directly; the run begins after the script's `at scene` if it has one,
+                  // with the values that marker names stored first
         Current,  // whatever scene the engine already has (tests that build scenes in code)
     };
     Mode mode = Mode::Launch;
@@ -29,7 +31,15 @@ struct RunOutcome {
     };
     Status status = Status::Passed;
     std::string message;  // "file:line: expected X, got Y" unless Passed
+    // Errors the game logged during the run (a scene that did not load), the
+    // latest few, when the run did not pass: they often explain the failure.
+    std::vector<std::string> logged;
     size_t steps = 0;     // steps run
+    size_t checks = 0;    // expectations that held
+    // The game quit (Application.Quit): the run ended at the next frame, with
+    // `notRun` steps left.
+    bool quit = false;
+    size_t notRun = 0;
 };
 
 int exitCode(const RunOutcome& o);
@@ -39,11 +49,13 @@ public:
     explicit ScenarioRunner(engine::Engine& engine);
 
     // Called just before each step that acts on the game (press, call, key,
-    // touch, axis, pref) runs; the tour prints them.
+    // touch, axis, pointer, drag, hold, slide, pref, save texture) runs; the tour prints them.
     void onAction(std::function<void(const Step&)> f) { onAction_ = std::move(f); }
     // Called after each expectation that held; the tour prints them as the
     // checks of the road.
     void onCheck(std::function<void(const Step&)> f) { onCheck_ = std::move(f); }
+    // Called with the lines a `print` step shows.
+    void onPrint(std::function<void(const Step&, const std::vector<std::string>&)> f) { onPrint_ = std::move(f); }
 
     RunOutcome run(const Script& script, const RunStart& start = {});
 
@@ -55,13 +67,19 @@ private:
     struct Failure {
         std::string message;
     };
+    struct Quit {};
     void runStep(const Step& s);
+    // Frames as the step asks, ending the run (Quit) before a frame when the game has quit.
+    void frames(uint64_t n);
+    void runFor(double seconds);
+    void frame();
 
     engine::Engine& engine_;
     std::function<void(const Step&)> onAction_;
     std::function<void(const Step&)> onCheck_;
-    size_t logCursor_ = 0;  // first log line an `expect log` may match
-    size_t adCursor_ = 0;   // first timeline event an `expect ad` may match
+    std::function<void(const Step&, const std::vector<std::string>&)> onPrint_;
+    size_t cursor_[4] = {};  // per event kind: the first timeline event an `expect` may match
+    size_t mark_ = 0;        // the first timeline event `expect no` looks at
     std::filesystem::path textureDir_ = ".";
 };
 

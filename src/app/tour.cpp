@@ -5,6 +5,7 @@
 // `carsim tour --scene Garage` loads "Garage" directly and plays on from its
 // marker. Extending the tour means appending steps to that file.
 #include <fstream>
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -12,47 +13,52 @@
 #include <fmt/format.h>
 
 #include "app/commands.h"
+#include "app/game_scenes.h"
 #include "app/runner.h"
 #include "app/scenario.h"
-#include "platform/engine/scene_manager.h"
 
 namespace carsim::app {
 
 namespace {
 
-std::string oneLine(std::string_view text) {
-    std::string s;
-    for (char c : text) {
-        if (c == '\n') s += "\\n";
-        else if (c == '\r') s += "\\r";
-        else s += c;
+// `in` (if given) is what "-" names.
+bool readScript(const std::string& file, std::istream* in, std::string& text, std::ostream& err) {
+    if (in && file == "-") {
+        std::ostringstream ss;
+        ss << in->rdbuf();
+        text = ss.str();
+        return true;
     }
-    return s;
-}
-
-std::string sceneList() {
-    std::string s;
-    for (const auto& n : engine::SceneManager::sceneNames()) s += (s.empty() ? "" : ", ") + n;
-    return s;
-}
-
-bool loadScript(const std::filesystem::path& file, Script& script, std::ostream& err) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
-        err << "carsim: cannot read " << file.string() << ": it is a directory\n";
+        err << "carsim: cannot read " << shown(file) << ": it is a directory\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err << "carsim: cannot read " << file.string() << "\n";
+    std::ifstream f(file, std::ios::binary);
+    if (!f) {
+        err << "carsim: cannot read " << shown(file) << "\n";
         return false;
     }
     std::ostringstream ss;
-    ss << in.rdbuf();
+    ss << f.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+bool loadScript(const std::string& file, std::istream* in, Script& script, std::ostream& err) {
+    std::string text;
+    if (!readScript(file, in, text, err)) return false;
+    const std::string name = in && file == "-" ? "<stdin>" : file;
     std::vector<ParseError> errors;
-    script = parseScenario(ss.str(), file.string(), errors);
-    for (const auto& e : errors) err << formatError(file.string(), e) << "\n";
+    script = parseScenario(text, name, errors);
+    for (const auto& e : errors) err << "carsim: " << formatError(name, e) << "\n";
     return errors.empty();
+}
+
+bool knownScene(const std::optional<std::string>& scene, std::ostream& err) {
+    if (!scene || isGameScene(*scene)) return true;
+    err << "carsim: unknown scene '" << shown(*scene) << "' (scenes: " << gameSceneList() << ")\n";
+    return false;
 }
 
 // Prints every timeline event and every acting step as it happens, until the
@@ -71,6 +77,28 @@ std::shared_ptr<bool> printTimeline(engine::Engine& e, ScenarioRunner& runner, s
     return on;
 }
 
+// `print` steps show their lines whether or not the timeline is printed.
+void printReports(engine::Engine& e, ScenarioRunner& runner, std::ostream& out) {
+    runner.onPrint([&e, &out](const Step&, const std::vector<std::string>& lines) {
+        for (const auto& l : lines) out << formatTimelineLine(e.time().time(), "print", l) << "\n";
+    });
+}
+
+// A run that did not pass: its message, and the errors the game logged on the way.
+void reportFailure(const RunOutcome& r, std::ostream& out, std::ostream& err) {
+    out.flush();
+    err << "carsim: " << r.message << "\n";
+    for (const auto& l : r.logged) err << "carsim:   logged at " << l << "\n";
+}
+
+std::string checksText(size_t n) { return fmt::format("{} check{}", n, n == 1 ? "" : "s"); }
+
+std::string quitLine(engine::Engine& e, const RunOutcome& r) {
+    return formatTimelineLine(e.time().time(), "quit",
+                              r.notRun ? fmt::format("Application.Quit: the run ends here, {} steps not run", r.notRun)
+                                       : std::string("Application.Quit: the run ends here"));
+}
+
 }  // namespace
 
 std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::string& prefsPath, std::ostream& err) {
@@ -80,7 +108,7 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
     eo.seed = o.seed;
     auto e = std::make_unique<engine::Engine>(eo);
     for (const auto& l : e->log().lines())
-        if (l.level != engine::LogLevel::Info) err << "carsim: " << l.text << "\n";
+        if (l.level != engine::LogLevel::Info) err << "carsim: " << oneLine(l.text) << "\n";
     notePrefWrites(*e);
     return e;
 }
@@ -94,12 +122,9 @@ std::string formatEvent(const engine::TimelineEvent& e) {
 }
 
 int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, std::ostream& out, std::ostream& err) {
-    if (scene && !engine::SceneManager::isSceneName(*scene)) {
-        err << "carsim: unknown scene '" << *scene << "' (scenes: " << sceneList() << ")\n";
-        return 2;
-    }
+    if (!knownScene(scene, err)) return 2;
     Script script;
-    if (!loadScript(o.dataDir / "tour.txt", script, err)) return 2;
+    if (!loadScript((o.dataDir / "tour.txt").string(), nullptr, script, err)) return 2;
     RunStart start;
     if (scene) {
         if (!script.afterMarker(*scene)) {
@@ -116,57 +141,55 @@ int runTour(const ProgramOptions& o, const std::optional<std::string>& scene, st
     ScenarioRunner runner(*e);
     runner.setTextureDir(o.textureDir);
     auto printing = printTimeline(*e, runner, out);
+    printReports(*e, runner, out);
     RunOutcome r = runner.run(script, start);
     *printing = false;
     if (r.status != RunOutcome::Status::Passed) {
-        out.flush();
-        err << r.message << "\n";
+        out << fmt::format("tour: failed after {}: {}\n", checksText(r.checks), r.message);
+        reportFailure(r, out, err);
         return exitCode(r);
     }
+    if (r.quit) out << quitLine(*e, r) << "\n";
     const engine::Scene* s = e->scenes().activeScene();
     out << formatTimelineLine(e->time().time(), "end", s ? s->name() : "no scene") << "\n";
+    out << fmt::format("tour: passed, {}\n", checksText(r.checks));
     return 0;
 }
 
-int runScript(const ProgramOptions& o, const std::filesystem::path& file, const std::optional<std::string>& scene,
-              bool trace, std::ostream& out, std::ostream& err) {
-    return runScript(o, file, scene, trace, {}, out, err);
-}
-
-int runScript(const ProgramOptions& o, const std::filesystem::path& file, const std::optional<std::string>& scene,
-              bool trace, const std::vector<std::string>& saveTextures, std::ostream& out, std::ostream& err) {
-    if (scene && !engine::SceneManager::isSceneName(*scene)) {
-        err << "carsim: unknown scene '" << *scene << "' (scenes: " << sceneList() << ")\n";
-        return 2;
-    }
+int runScript(const ProgramOptions& o, const std::string& file, const std::optional<std::string>& scene, bool trace,
+              const std::vector<std::string>& saveTextures, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (!knownScene(scene, err)) return 2;
     Script script;
-    if (!loadScript(file, script, err)) return 2;
+    if (!loadScript(file, &in, script, err)) return 2;
     // Each --save-texture runs as a `save texture` step after the script's own.
     for (size_t i = 0; i + 1 < saveTextures.size(); i += 2) {
         const std::string line = "save texture " + quoteIfNeeded(saveTextures[i]) + " " + quoteIfNeeded(saveTextures[i + 1]);
         std::vector<ParseError> errors;
         Script extra = parseScenario(line, "--save-texture", errors);
         if (!errors.empty()) {
-            err << "carsim: --save-texture: " << errors.front().message << "\n";
+            err << "carsim: --save-texture: " << oneLine(errors.front().message) << "\n";
             return 2;
         }
         script.steps.push_back(std::move(extra.steps.front()));
     }
-    auto e = makeEngine(o, o.prefsPath, err);
+    // Like the tour, a run starts from a fresh store unless one is named, so
+    // the same script gives the same result every time.
+    auto e = makeEngine(o, o.prefsGiven ? o.prefsPath : ":memory:", err);
     ScenarioRunner runner(*e);
     runner.setTextureDir(o.textureDir);
     std::shared_ptr<bool> printing;
     if (trace) printing = printTimeline(*e, runner, out);
+    printReports(*e, runner, out);
     RunStart start;
     if (scene) start = {RunStart::Mode::Scene, *scene};
     RunOutcome r = runner.run(script, start);
     if (printing) *printing = false;
     if (r.status != RunOutcome::Status::Passed) {
-        out.flush();
-        err << r.message << "\n";
+        reportFailure(r, out, err);
         return exitCode(r);
     }
-    out << fmt::format("{}: passed ({} steps, {:.2f} s of game time)\n", file.string(), r.steps, e->time().time());
+    if (r.quit) out << quitLine(*e, r) << "\n";
+    out << fmt::format("{}: passed ({} steps, {:.2f} s of game time)\n", shown(script.file), r.steps, e->time().time());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/commands.h"
+#include "app/game_scenes.h"
 #include "app/scenario.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/scene_loader.h"
@@ -63,7 +64,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
                 errors.push_back(f.string() + ": not a scene file (scene files are <scene name>.json)");
                 continue;
             }
-            if (!engine::SceneManager::isSceneName(stem)) {
+            if (!isGameScene(stem)) {
                 errors.push_back(f.string() + ": '" + stem + "' is not one of the game's scenes");
                 continue;
             }
@@ -71,7 +72,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
             loader.loadFile(stem, f, errors);
         }
     }
-    for (const auto& name : engine::SceneManager::sceneNames())
+    for (const auto& name : gameScenes())
         if (!present.count(name)) errors.push_back(scenes.string() + ": no file for scene '" + name + "'");
 
     fs::path tour = o.dataDir / "tour.txt";
@@ -84,7 +85,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
         for (const auto& te : tourErrors) errors.push_back(formatError(tour.string(), te));
     }
 
-    for (const auto& x : errors) out << x << "\n";
+    for (const auto& x : errors) out << oneLine(x) << "\n";
     if (!errors.empty()) {
         out << errors.size() << (errors.size() == 1 ? " error\n" : " errors\n");
         return 1;

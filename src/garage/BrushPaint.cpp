@@ -23,6 +23,17 @@ namespace {
 constexpr std::string_view kBumpMap = "_BumpMap";
 constexpr const char* kWorkedName = "Worked";
 
+// The saved paint is made of the engine's own textures, so it lasts as long
+// as that engine: when the engine goes, the next run (another engine in the
+// same process, as tests and in-process tours make) starts without decals.
+struct SavedPaintOfThisRun : engine::Service {
+    explicit SavedPaintOfThisRun(engine::Engine&) {}
+    ~SavedPaintOfThisRun() override {
+        BrushPaint::paintedTexture = nullptr;
+        BrushPaint::textureByProperty.clear();
+    }
+};
+
 // The direction from a perspective camera through pixel (px, py) of a
 // width × height screen, pixels counted from the bottom left.
 engine::Vec3 pixelDirection(const engine::Transform& camera, float fieldOfView, int width, int height, int px, int py) {
@@ -161,6 +172,7 @@ engine::Routine BrushPaint::Clear_Delay() {
 void BrushPaint::Save() {
     auto* target = Obj.get();
     if (!target) return;
+    engine().service<SavedPaintOfThisRun>();
     if (engine::Material* m = bodyMaterial()) paintedTexture = m->mainTexture();
     auto& painter = engine().service<decal::DecalPainter>();
     painter.SaveState(*target);

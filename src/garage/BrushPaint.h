@@ -34,7 +34,8 @@ public:
     // Restore data of the painter, taken at the last save; empty until then.
     static decal::TextureByProperty textureByProperty;
     // The painted body texture taken at the last save; null until the first
-    // save of the run. One texture for every decal-capable vehicle.
+    // save of the run. One texture for every decal-capable vehicle. Both are
+    // cleared with the engine whose textures they hold.
     static engine::Texture* paintedTexture;
 
     std::vector<engine::Texture*> brush;   // sticker textures, index = sticker number

@@ -34,9 +34,18 @@ public:
     engine::Ref<engine::Text> label;
     std::vector<engine::Ref<engine::GameObject>> items;
 
+    int held = 0;        // frames seen while pressed (a held control)
+    bool pressed = false;
+    float dragged = 0;   // the pointer's horizontal movement seen, in "Mouse X" units
+    std::string pointer; // per frame while the pointer is down: B(egan) S(tationary) M(oved) E(nded)
+
     void Update() override {
         ++ticks;
-        if (engine().input().GetKeyDown(engine::KeyCode::F5)) ++f5;
+        auto& in = engine().input();
+        if (in.GetKeyDown(engine::KeyCode::F5)) ++f5;
+        if (pressed) ++held;
+        if (in.touchCount() > 0) pointer += "BMSE"[static_cast<int>(in.GetTouch(0).phase)];
+        if (in.GetMouseButton(0) || in.GetMouseButtonUp(0)) dragged += in.GetAxis("Mouse X");
     }
     void Bump() { ++count; }
     void SetCount(int n) { count = n; }
@@ -47,10 +56,22 @@ public:
     void Show(engine::Ref<engine::GameObject> go) {
         if (auto* g = go.get()) g->SetActive(true);
     }
+    void Hide(engine::Ref<engine::GameObject> go) {
+        if (auto* g = go.get()) g->SetActive(false);
+    }
     void Say(std::string line) { engine().log().info(std::move(line)); }
     void Request(std::string ad) { engine().note(engine::TimelineEvent::Kind::Ad, std::move(ad)); }
     void Pause() { engine().time().setTimeScale(0); }
     void Throw() { throw std::runtime_error("boom"); }
+    void Place(engine::Ref<engine::GameObject> go, int n) {
+        target = go;
+        count = n;
+    }
+    void Press() { pressed = true; }
+    void Release() { pressed = false; }
+    void Toast(std::string text) { engine().note(engine::TimelineEvent::Kind::Toast, std::move(text)); }
+    void Open(std::string url) { engine().note(engine::TimelineEvent::Kind::Link, std::move(url)); }
+    void Quit() { engine().application().Quit(); }
 };
 
 }  // namespace carsim::test

@@ -24,6 +24,10 @@ void ScenarioProbe::declare(engine::Class<ScenarioProbe>& c) {
         .field("target", &ScenarioProbe::target)
         .field("label", &ScenarioProbe::label)
         .field("items", &ScenarioProbe::items)
+        .field("held", &ScenarioProbe::held)
+        .field("pressed", &ScenarioProbe::pressed)
+        .field("dragged", &ScenarioProbe::dragged)
+        .field("pointer", &ScenarioProbe::pointer)
         .op("Bump", &ScenarioProbe::Bump)
         .op("SetCount", &ScenarioProbe::SetCount)
         .op("SetName", &ScenarioProbe::SetName)
@@ -31,10 +35,17 @@ void ScenarioProbe::declare(engine::Class<ScenarioProbe>& c) {
         .op("SetSpeed", &ScenarioProbe::SetSpeed)
         .op("SetMode", &ScenarioProbe::SetMode)
         .op("Show", &ScenarioProbe::Show)
+        .op("Hide", &ScenarioProbe::Hide)
         .op("Say", &ScenarioProbe::Say)
         .op("Request", &ScenarioProbe::Request)
         .op("Pause", &ScenarioProbe::Pause)
-        .op("Throw", &ScenarioProbe::Throw);
+        .op("Throw", &ScenarioProbe::Throw)
+        .op("Place", &ScenarioProbe::Place)
+        .op("Press", &ScenarioProbe::Press)
+        .op("Release", &ScenarioProbe::Release)
+        .op("Toast", &ScenarioProbe::Toast)
+        .op("Open", &ScenarioProbe::Open)
+        .op("Quit", &ScenarioProbe::Quit);
 }
 
 }  // namespace carsim::test
@@ -56,22 +67,42 @@ constexpr const char* kScene = R"({"objects": [
     "target": "Canvas/Panel", "label": "Canvas/Panel/Label", "items": ["Canvas/Go", "Canvas/Locked"]}]}
 ]})";
 
-// Runs `script` in the test scene, built in code as a gameplay scene.
-RunOutcome runInScene(const std::string& script, engine::Engine& e) {
+// A scene of what a player sees and hears, for the steps that read it.
+constexpr const char* kWorld = R"({"objects": [
+  {"name": "Twins", "children": [
+    {"name": "Twin", "components": [{"type": "Text", "text": "first"}]},
+    {"name": "Twin", "active": false, "components": [{"type": "Text", "text": "second"}]}]},
+  {"name": "Bays", "children": [
+    {"name": "Bay0", "active": false, "children": [{"name": "Spot"}]},
+    {"name": "Bay1", "children": [{"name": "Spot", "position": [5, 0, 2]}]}]},
+  {"name": "Car", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+   "components": [{"type": "Rigidbody", "useGravity": false}, {"type": "AudioSource", "clip": "Engine"},
+                  {"type": "Animator"}]},
+  {"name": "Canvas", "children": [
+    {"name": "Volume", "components": [{"type": "Slider",
+      "onValueChanged": [{"target": "Probe", "component": "ScenarioProbe", "op": "Bump"}]}]}]},
+  {"name": "Probe", "components": [{"type": "ScenarioProbe", "target": "Car",
+    "items": ["Bays/Bay0", "Bays/Bay1"]}]}
+]})";
+
+// Runs `script` in a scene built in code from `sceneJson` as a gameplay
+// scene, with `runner` if one is given.
+RunOutcome runIn(const char* sceneJson, const std::string& script, engine::Engine& e, ScenarioRunner* runner = nullptr) {
+    e.assets().addClip("Engine", 10);
     std::vector<std::string> loadErrors;
-    auto scene = engine::SceneLoader(e).parse("Gameplay", kScene, "test.json", loadErrors);
+    auto scene = engine::SceneLoader(e).parse("Gameplay", sceneJson, "test.json", loadErrors);
     EXPECT_TRUE(loadErrors.empty()) << loadErrors.front();
     e.scenes().adoptNow(std::move(scene));
     std::vector<ParseError> errors;
     Script s = parseScenario(script, "s.txt", errors);
     EXPECT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
-    ScenarioRunner runner(e);
-    return runner.run(s, {RunStart::Mode::Current, ""});
+    ScenarioRunner own(e);
+    return (runner ? *runner : own).run(s, {RunStart::Mode::Current, ""});
 }
 
-RunOutcome runInScene(const std::string& script) {
-    engine::Engine e;
-    return runInScene(script, e);
+RunOutcome runInScene(const std::string& script, engine::Engine& e) { return runIn(kScene, script, e); }
+RunOutcome runInWorld(const std::string& script, engine::Engine& e, ScenarioRunner* runner = nullptr) {
+    return runIn(kWorld, script, e, runner);
 }
 
 struct Case {
@@ -79,13 +110,22 @@ struct Case {
     const char* script;
     Status status;
     const char* message;  // expected message ("" when passing)
+    const char* scene = kScene;
 };
+
+std::vector<Case> inWorld(std::vector<Case> cases) {
+    for (auto& c : cases) c.scene = kWorld;
+    return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Runs : public testing::TestWithParam<Case> {};
 
 TEST_P(Runs, EndAsExpected) {
     const Case& c = GetParam();
-    RunOutcome r = runInScene(c.script);
+    engine::Engine e;
+    RunOutcome r = runIn(c.scene, c.script, e);
     EXPECT_EQ(r.status, c.status) << r.message;
     EXPECT_EQ(r.message, c.message);
 }
@@ -157,6 +197,140 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TheFirstFailureEndsTheRun", "expect scene MainMenu\ncall ScenarioProbe.Bump\n", Status::Failed,
              "s.txt:1: expected scene MainMenu, got Gameplay"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+
+INSTANTIATE_TEST_SUITE_P(
+    World, Runs,
+    testing::ValuesIn(inWorld({
+        Case{"TransformsReadInWorldSpace",
+             "expect position Car 1 2 3\nexpect rotation Car 0 90 0\nexpect scale Car 2 2 2\n"
+             "expect rotation Car 0 -270 0\nexpect position Bays/Bay1/Spot 5 0 2\n",
+             Status::Passed, ""},
+        Case{"APositionOffByMoreThanAllowedFails", "expect position Car 1 2 3.5\n", Status::Failed,
+             "s.txt:1: expected position Car 1 2 3.5 within 0.01, got 1 2 3"},
+        Case{"WithinWidensTheTolerance", "expect position Car 1 2 3.5 within 0.6\n", Status::Passed, ""},
+        Case{"ARotationOffFails", "expect rotation Car 0 80 0\n", Status::Failed,
+             "s.txt:1: expected rotation Car 0 80 0 within 0.1, got 0 90 0"},
+        Case{"VelocityIsTheRigidBodys", "expect velocity Car 0 0 0\nexpect velocity Probe 0 0 0\n", Status::Failed,
+             "s.txt:2: expected velocity Probe 0 0 0 within 0.01, got an object without a Rigidbody"},
+        Case{"AudioSourcesPlayAndTheListenerPauses",
+             "expect playing Car false\ncall AudioSource.Play\nexpect playing Car true\nexpect audiopause false\n",
+             Status::Passed, ""},
+        Case{"AnimatorParametersReadFalseUntilSet", "expect animator Car GotHit false\nexpect animator Car GotHit true\n",
+             Status::Failed, "s.txt:2: expected animator Car GotHit true, got false"},
+        Case{"QualityLevel", "expect quality 3\nexpect quality 5\n", Status::Failed, "s.txt:2: expected quality 5, got 3"},
+        Case{"ToastsAndLinksAreSearchedForward",
+             "call ScenarioProbe.Toast \"Not Enough Cash\"\ncall ScenarioProbe.Open https://example.com/a\n"
+             "expect toast \"Not Enough Cash\"\nexpect link https://example.com/a\nexpect toast \"Not Enough Cash\"\n",
+             Status::Failed, "s.txt:5: expected toast \"Not Enough Cash\", got no toasts since the last match"},
+        Case{"AnIgnoredAdRequestIsNotOneThatWentThrough",
+             "call ScenarioProbe.Request \"_ShowBannerAd (ignored)\"\nexpect ad _ShowBannerAd\n", Status::Failed,
+             "s.txt:2: expected ad _ShowBannerAd, got _ShowBannerAd (ignored)"},
+        Case{"AnIgnoredAdRequestIsExpectedAsSuch",
+             "call ScenarioProbe.Request \"_ShowBannerAd (ignored)\"\nexpect ad _ShowBannerAd ignored\n"
+             "expect no ad _ShowBannerAd\n",
+             Status::Passed, ""},
+        Case{"NothingSinceTheMark",
+             "call ScenarioProbe.Request _ShowBannerAd\nmark\ncall ScenarioProbe.Request _DestroyBannerAd\n"
+             "expect no ad _ShowBannerAd\nexpect no log \"x\"\nexpect no ad _DestroyBannerAd\n",
+             Status::Failed, "s.txt:6: expected no ad _DestroyBannerAd since the mark, got _DestroyBannerAd at 0.00s"},
+        Case{"AMarkAlsoMovesTheForwardSearch",
+             "call ScenarioProbe.Request _ShowBannerAd\nmark\nexpect ad _ShowBannerAd\n", Status::Failed,
+             "s.txt:3: expected ad _ShowBannerAd, got no ad requests since the last match"},
+        Case{"AnAbsentKeyIsNotAStoredZero",
+             "expect pref TotalCash absent\nexpect pref TotalCash 0\npref set TotalCash 0\nexpect pref TotalCash 0\n"
+             "expect pref TotalCash absent\n",
+             Status::Failed, "s.txt:5: expected pref TotalCash absent, got 0"},
+        Case{"CallTakesSeveralArguments", "call ScenarioProbe.Place Bays/Bay1 7\nexpect field ScenarioProbe.count 7\n"
+             "expect field ScenarioProbe.target Bays/Bay1\n", Status::Passed, ""},
+        Case{"AnArrayOfObjectsPicksItsActiveOne",
+             "expect field ScenarioProbe.items[active] Bays/Bay1\nexpect position ScenarioProbe.items[active]/Spot 5 0 2\n"
+             "call ScenarioProbe.Place ScenarioProbe.items[active]/Spot 1\nexpect field ScenarioProbe.target Bays/Bay1/Spot\n",
+             Status::Passed, ""},
+        Case{"TheFirstActiveElementIsPicked", "call ScenarioProbe.Show Bays/Bay0\n"
+             "expect field ScenarioProbe.items[active] Bays/Bay0\n",
+             Status::Passed, ""},
+        Case{"NoActiveElementIsAFailure", "call ScenarioProbe.Hide Bays/Bay1\nexpect active ScenarioProbe.items[active] true\n",
+             Status::Failed, "s.txt:2: expected ScenarioProbe.items[active] active, got none of the 2 objects of "
+             "ScenarioProbe.items is active"},
+        Case{"APathBelowAReferenceMustExist", "expect active ScenarioProbe.items[1]/Nope true\n", Status::Failed,
+             "s.txt:1: expected ScenarioProbe.items[1]/Nope active, got ScenarioProbe.items[1] refers to 'Bays/Bay1', "
+             "which has nothing at 'Nope'"},
+        Case{"ASliderMovesAndRunsItsOperations", "slide Canvas/Volume 0.25\nslide Canvas/Volume 7\n"
+             "expect field Slider.value 1\nexpect field ScenarioProbe.count 2\n", Status::Passed, ""},
+        Case{"AControlIsHeldForItsTime", "hold Probe 0.5\nexpect field ScenarioProbe.held 30\n"
+             "expect field ScenarioProbe.pressed false\n", Status::Passed, ""},
+        Case{"ADragIsHeldMovedAndReleasedOverFrames",
+             "drag 100 300 400 300 0.1\nexpect field ScenarioProbe.pointer BMMMMMME\nexpect field ScenarioProbe.dragged 30\n",
+             Status::Passed, ""},
+        Case{"PointerStepsQueueForTheNextFrame",
+             "pointer down 10 10\nframes 2\npointer move 20 10\nframes 1\npointer up 20 10\nframes 2\n"
+             "expect field ScenarioProbe.pointer BSME\n",
+             Status::Passed, ""}})),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(Runner, AReferenceIsFollowedToItsObjectNotLookedUpByItsPath) {
+    // Two siblings share a name: the reference holds the second, which its
+    // path would never find.
+    engine::Engine e;
+    e.assets().addClip("Engine", 10);
+    std::vector<std::string> loadErrors;
+    auto scene = engine::SceneLoader(e).parse("Gameplay", kWorld, "world.json", loadErrors);
+    ASSERT_NE(scene, nullptr) << loadErrors.front();
+    engine::GameObject* second = scene->find("Twins")->children().at(1).get();
+    auto* probe = scene->find("Probe")->GetComponent<test::ScenarioProbe>();
+    probe->label = second->GetComponent<engine::Text>();
+    probe->items = {second};
+    e.scenes().adoptNow(std::move(scene));
+    std::vector<ParseError> errors;
+    Script s = parseScenario(
+        "expect text ScenarioProbe.label \"second\"\nexpect field ScenarioProbe.label.text second\n"
+        "expect active ScenarioProbe.items[0] false\nexpect text Twins/Twin \"first\"\n",
+        "s.txt", errors);
+    ASSERT_TRUE(errors.empty());
+    RunOutcome r = ScenarioRunner(e).run(s, {RunStart::Mode::Current, ""});
+    EXPECT_EQ(r.status, Status::Passed) << r.message;
+}
+
+TEST(Runner, PrintShowsValuesAndObjects) {
+    engine::Engine e;
+    ScenarioRunner runner(e);
+    std::vector<std::string> printed;
+    runner.onPrint([&](const Step&, const std::vector<std::string>& lines) {
+        printed.insert(printed.end(), lines.begin(), lines.end());
+    });
+    RunOutcome r = runInWorld("print field ScenarioProbe.items\nprint position Car\nprint pref TotalCash\n"
+                              "print scene\nprint Bays/Bay1\n", e, &runner);
+    ASSERT_EQ(r.status, Status::Passed) << r.message;
+    ASSERT_GE(printed.size(), 6u);
+    EXPECT_EQ(printed[0], "field ScenarioProbe.items = [\"Bays/Bay0\", \"Bays/Bay1\"]");
+    EXPECT_EQ(printed[1], "position Car = 1 2 3");
+    EXPECT_EQ(printed[2], "pref TotalCash = absent");
+    EXPECT_EQ(printed[3], "scene = \"Gameplay\"");
+    EXPECT_EQ(printed[4], "Bays/Bay1  (active)");
+    EXPECT_EQ(printed[5], "  Transform  position (0, 0, 0)  rotation (0, 0, 0)  scale (1, 1, 1)");
+}
+
+TEST(Runner, QuitEndsTheRunBeforeTheNextFrame) {
+    engine::Engine e;
+    RunOutcome r = runInWorld("call ScenarioProbe.Quit\nexpect scene Gameplay\nwait 1\nexpect scene Garage\n", e);
+    EXPECT_EQ(r.status, Status::Passed) << r.message;
+    EXPECT_TRUE(r.quit);
+    EXPECT_EQ(r.steps, 2u);
+    EXPECT_EQ(r.notRun, 2u);
+    EXPECT_EQ(r.checks, 1u);
+    EXPECT_EQ(e.time().frameCount(), 0u);
+}
+
+TEST(Runner, EveryStepTypeStatesItsRole) {
+    std::vector<ParseError> errors;
+    Script s = parseScenario("mark\nwait 1\npress A\nexpect scene Splash\nexpect no ad\nprint scene\n", "s.txt", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front().message;
+    std::vector<Role> roles;
+    for (const auto& st : s.steps) roles.push_back(roleOf(st.action));
+    EXPECT_EQ(roles, (std::vector<Role>{Role::Control, Role::Time, Role::Action, Role::Expectation, Role::Expectation,
+                                        Role::Report}));
+}
 
 TEST(Runner, PanelChangesAndStoreWritesReachTheTimeline) {
     engine::Engine e;

@@ -15,6 +15,14 @@ std::string firstError(const std::string& text, int* line = nullptr) {
     return errors.front().message;
 }
 
+// A script that must parse without errors.
+Script parsed(const std::string& text) {
+    std::vector<ParseError> errors;
+    Script s = parseScenario(text, "s.txt", errors);
+    EXPECT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+    return s;
+}
+
 struct BadLine {
     const char* line;
     const char* message;  // expected part of the message
@@ -64,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"call ScenarioProbe.Bump 3", "ScenarioProbe.Bump takes no argument"},
         BadLine{"call ScenarioProbe.SetCount", "ScenarioProbe.SetCount takes an argument (int)"},
         BadLine{"call ScenarioProbe.SetCount many", "takes an int; 'many' is not one"},
-        BadLine{"call ScenarioProbe.SetCount 1 2", "at most one argument"},
+        BadLine{"call ScenarioProbe.SetCount 1 2", "takes one argument (int); quote an argument with blanks"},
         BadLine{"call ScenarioProbe.SetOn yes", "must be true or false"},
         BadLine{"call ScenarioProbe.SetSpeed quick", "takes a float; 'quick' is not a number"},
         BadLine{"call ScenarioProbe.SetMode Asleep", "SetMode takes enum: expected a value of"},
@@ -99,6 +107,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect log \"bad \\q escape\"", "unknown escape"},
         BadLine{"\"wait\" 1", "a line starts with a command"},
         BadLine{"at Nowhere", "unknown scene 'Nowhere'"},
+        BadLine{"at MainMenu with", "expected: at SCENE [with KEY VALUE ...]"},
+        BadLine{"at MainMenu with TotalCash", "expected: at SCENE [with KEY VALUE ...]"},
+        BadLine{"at MainMenu with TotalCash \"x\"", "TotalCash holds an integer"},
+        BadLine{"mark now", "expected: mark"},
+        BadLine{"call ScenarioProbe.Place Canvas/Panel", "ScenarioProbe.Place takes 2 arguments (object, int), not 1"},
+        BadLine{"call ScenarioProbe.Place Canvas/Panel x", "takes an int as argument 2; 'x' is not one"},
+        BadLine{"call ScenarioProbe.Place Canvas/Panel 1 2", "takes 2 arguments (object, int); quote an argument"},
+        BadLine{"pointer down 1", "expected: pointer down|move|up X Y"},
+        BadLine{"pointer sideways 1 2", "the pointer goes down, move or up, not 'sideways'"},
+        BadLine{"drag 1 2 3 4", "expected: drag X1 Y1 X2 Y2 SECONDS"},
+        BadLine{"drag 1 2 3 4 -1", "a step takes 0 to 3600 seconds"},
+        BadLine{"hold Canvas/Gas", "expected: hold PATH SECONDS"},
+        BadLine{"slide Canvas/Volume loud", "'loud' is not a number"},
+        BadLine{"press ScenarioProbe.items[active].x", "has no members"},
+        BadLine{"press ScenarioProbe.target[active]", "indexes a GameObject, not an array"},
+        BadLine{"press ScenarioProbe.target/", "ends in '/'"},
+        BadLine{"expect position Canvas 1 2", "expected: expect position PATH X Y Z [within DISTANCE]"},
+        BadLine{"expect position Canvas 1 2 x", "'x' is not a number"},
+        BadLine{"expect rotation Canvas 1 2 3 near 1", "expected: expect rotation PATH X Y Z [within DEGREES]"},
+        BadLine{"expect playing Canvas yes", "the state must be true or false"},
+        BadLine{"expect animator Canvas", "expected: expect animator PATH PARAMETER ..."},
+        BadLine{"expect quality high", "'high' is not a quality level"},
+        BadLine{"expect pref TotalCash gone", "neither a 32-bit integer nor a quoted string"},
+        BadLine{"expect ad _NoSuchAd ignored", "unknown ad request '_NoSuchAd'"},
+        BadLine{"expect toast", "expected: expect toast \"TEXT\""},
+        BadLine{"expect no scene Splash", "expect no takes log, ad, toast or link, not 'scene'"},
+        BadLine{"expect no log", "expected: expect no log \"LINE\""},
+        BadLine{"print", "expected: print PATH, or print scene, active"},
+        BadLine{"print field", "expected: print field Component.field ..."},
+        BadLine{"print scene now", "expected: print scene"},
         BadLine{"start MainMenu", "start must come before every other step"}));
 
 TEST(Parser, ReportsEveryBadLineNotOnlyTheFirst) {
@@ -112,8 +150,7 @@ TEST(Parser, ReportsEveryBadLineNotOnlyTheFirst) {
 }
 
 TEST(Parser, ReadsAWellFormedScript) {
-    std::vector<ParseError> errors;
-    Script s = parseScenario(
+    Script s = parsed(
         "start MainMenu\n"
         "  # indented comment\n"
         "wait 1.5   # trailing comment\n"
@@ -127,17 +164,15 @@ TEST(Parser, ReadsAWellFormedScript) {
         "pref set Name \"x\"\n"
         "pref set TotalCash -5\n"
         "expect field ScenarioProbe.name \"two words # not a comment\"\n"
-        "at MainMenu\n",
-        "s.txt", errors);
-    ASSERT_TRUE(errors.empty()) << errors.front().line << ": " << errors.front().message;
+        "at MainMenu\n");
     ASSERT_EQ(s.steps.size(), 13u);
     EXPECT_EQ(s.startScene, "MainMenu");
     EXPECT_EQ(s.steps[1].line, 3);
     EXPECT_DOUBLE_EQ(std::get<step::Wait>(s.steps[1].action).seconds, 1.5);
-    EXPECT_EQ(std::get<step::Call>(s.steps[2].action).arg, "two words # not a comment");
-    EXPECT_EQ(std::get<step::Call>(s.steps[3].action).arg, "Busy");
-    EXPECT_EQ(std::get<step::Call>(s.steps[4].action).object->text, "Canvas/Panel");
-    EXPECT_TRUE(std::get<step::Call>(s.steps[5].action).nullObject);
+    EXPECT_EQ(std::get<step::Call>(s.steps[2].action).args.at(0).value, "two words # not a comment");
+    EXPECT_EQ(std::get<step::Call>(s.steps[3].action).args.at(0).value, "Busy");
+    EXPECT_EQ(std::get<step::Call>(s.steps[4].action).args.at(0).object->text, "Canvas/Panel");
+    EXPECT_TRUE(std::get<step::Call>(s.steps[5].action).args.at(0).nullObject);
     const auto& press = std::get<step::Press>(s.steps[6].action);
     ASSERT_TRUE(press.button.field);
     EXPECT_EQ(std::get<size_t>(press.button.field->steps.at(0)), 1u);
@@ -145,11 +180,73 @@ TEST(Parser, ReadsAWellFormedScript) {
     EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).button.field);
     EXPECT_FALSE(std::get<step::Press>(s.steps[7].action).ifShown);
     EXPECT_TRUE(std::get<step::Press>(s.steps[8].action).ifShown);
-    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).stringValue, "x");
-    EXPECT_EQ(std::get<step::PrefSet>(s.steps[10].action).intValue, -5);
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[9].action).value.stringValue, "x");
+    EXPECT_EQ(std::get<step::PrefSet>(s.steps[10].action).value.intValue, -5);
     EXPECT_EQ(s.afterMarker("MainMenu"), 13u);
     EXPECT_EQ(s.afterMarker("Garage"), std::nullopt);
     EXPECT_EQ(s.steps[2].text, "call ScenarioProbe.SetName \"two words # not a comment\"");
+}
+
+TEST(Parser, ReadsTheNewSteps) {
+    Script s = parsed(
+        "at Gameplay_City with EnableParking 1 Name \"x\"\n"
+        "expect pref TotalCash absent\n"
+        "expect pref TotalCash +5\n"
+        "expect position ScenarioProbe.items[active]/Bay 1 2.5 -3 within 0.5\n"
+        "expect ad _ShowBannerAd ignored\n"
+        "expect no ad\n"
+        "call ScenarioProbe.Place null 3\n"
+        "drag 0 0 10 0 0.25\n");
+    const auto& at = std::get<step::At>(s.steps[0].action);
+    ASSERT_EQ(at.with.size(), 2u);
+    EXPECT_EQ(at.with[0].key, "EnableParking");
+    EXPECT_EQ(at.with[0].intValue, 1);
+    EXPECT_EQ(at.with[1].stringValue, "x");
+    EXPECT_TRUE(std::get<step::Expect>(s.steps[1].action).want.absent);
+    EXPECT_EQ(std::get<step::Expect>(s.steps[2].action).want.value.text, "5");
+    const auto& pos = std::get<step::Expect>(s.steps[3].action);
+    EXPECT_EQ(pos.query.what, Query::What::Position);
+    ASSERT_TRUE(pos.query.object && pos.query.object->field);
+    EXPECT_TRUE(std::holds_alternative<FieldPath::ActiveElement>(pos.query.object->field->steps.at(0)));
+    EXPECT_EQ(pos.query.object->below, "Bay");
+    EXPECT_EQ(pos.want.vector, (engine::Vec3{1, 2.5f, -3}));
+    EXPECT_FLOAT_EQ(pos.want.within, 0.5f);
+    const auto& ad = std::get<step::ExpectEvent>(s.steps[4].action);
+    EXPECT_TRUE(ad.ignored);
+    EXPECT_EQ(ad.text, "_ShowBannerAd");
+    const auto& none = std::get<step::ExpectEvent>(s.steps[5].action);
+    EXPECT_TRUE(none.none);
+    EXPECT_FALSE(none.text);
+    const auto& call = std::get<step::Call>(s.steps[6].action);
+    ASSERT_EQ(call.args.size(), 2u);
+    EXPECT_TRUE(call.args[0].nullObject);
+    EXPECT_EQ(call.args[1].value, 3);
+    EXPECT_DOUBLE_EQ(std::get<step::Drag>(s.steps[7].action).seconds, 0.25);
+}
+
+TEST(Parser, SkipsAByteOrderMark) {
+    EXPECT_EQ(parsed("\xEF\xBB\xBF" "wait 1\n").steps.size(), 1u);
+}
+
+TEST(Parser, MessagesAreOneLineAndShowAtMostAboutTwoHundredCharactersOfAToken) {
+    const std::string huge(10000, 'w');
+    for (const std::string& line : std::vector<std::string>{huge, "expect scene " + huge, "expect scene \"Gar\\nage\"",
+                                    "call ScenarioProbe." + huge, "key \"a\\tb\" down", "wait \"1\\n\""}) {
+        std::vector<ParseError> errors;
+        parseScenario(line + "\n", "s.txt", errors);
+        ASSERT_EQ(errors.size(), 1u) << line.substr(0, 40);
+        std::string shownError = formatError("s.txt", errors[0]);
+        EXPECT_EQ(shownError.find('\n'), std::string::npos) << shownError;
+        EXPECT_EQ(shownError.find('\t'), std::string::npos) << shownError;
+        EXPECT_EQ(shownError.find(std::string(201, 'w')), std::string::npos) << shownError.substr(0, 80);
+    }
+    EXPECT_EQ(shown("a\nb\x01"), "a\\nb\\x01");
+    std::string cut = shown(std::string(300, 'y'));
+    EXPECT_EQ(cut, std::string(200, 'y') + "…(+100 bytes)");
+    // A cut never splits a character.
+    std::string accents;
+    for (int i = 0; i < 150; ++i) accents += "\xC3\xA9";  // é
+    EXPECT_TRUE(shown(accents).starts_with(accents.substr(0, 200) + "…"));
 }
 
 TEST(Tokens, QuoteRoundTrips) {

@@ -221,4 +221,26 @@ TEST_F(Garage, WithSpaceHeldTheStampGoesIntoTheBumpMap) {
     EXPECT_NE(body->material()->GetTexture("_BumpMap"), nullptr);
 }
 
+// The saved paint is the engine's texture: a later engine in the same process
+// (another run) must not show it, nor reach it once the first engine is gone.
+TEST(GarageRuns, TheSavedPaintEndsWithItsEngine) {
+    BrushPaint::paintedTexture = nullptr;
+    BrushPaint::textureByProperty.clear();
+    {
+        engine::Engine first;
+        first.assets().addTexture("Body_Clean", 8, 8, kGrey);
+        first.assets().addTexture("Sticker_Blue", 16, 16, kBlue);
+        first.assets().addTexture("Sticker_Green", 16, 16, {0, 1, 0, 1});
+        first.assets().addMaterial("Brush_Mat");
+        first.assets().addMaterial("Car_Mat");
+        ASSERT_NE(flowtest::adoptText(first, "Garage", kGarage), nullptr);
+        first.runFor(1.1);
+        BrushPaint::instance->ApplySticker();
+        BrushPaint::instance->Save();
+        ASSERT_NE(BrushPaint::paintedTexture, nullptr);
+    }
+    EXPECT_EQ(BrushPaint::paintedTexture, nullptr);
+    EXPECT_TRUE(BrushPaint::textureByProperty.empty());
+}
+
 }  // namespace

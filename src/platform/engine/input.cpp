@@ -54,6 +54,8 @@ float Input::GetAxis(std::string_view name) const {
     };
     if (name == "Horizontal") return pair(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D);
     if (name == "Vertical") return pair(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W);
+    if (name == "Mouse X") return mouseDelta_.x * 0.1f;
+    if (name == "Mouse Y") return mouseDelta_.y * 0.1f;
     return 0;
 }
 
@@ -89,14 +91,44 @@ void Input::queueMouse(Vec2 position, int button, bool down) {
     queue_.push_back(e);
 }
 
+void Input::queuePointerDown(Vec2 position) { queuePointer(Event::PointerDown, position); }
+void Input::queuePointerMove(Vec2 position) { queuePointer(Event::PointerMove, position); }
+void Input::queuePointerUp(Vec2 position) { queuePointer(Event::PointerUp, position); }
+
+void Input::queuePointer(Event::Kind kind, Vec2 position) {
+    Event e;
+    e.kind = kind;
+    e.pos = position;
+    queue_.push_back(e);
+}
+
+void Input::setMouseButton(int button, bool down) {
+    if (down && !mouseHeld_[button]) mouseDown_[button] = true;
+    if (!down && mouseHeld_[button]) mouseUp_[button] = true;
+    mouseHeld_[button] = down;
+}
+
+Touch* Input::pointerTouch() {
+    for (auto& t : touches_)
+        if (t.fingerId == pointerFinger_) return &t;
+    return nullptr;
+}
+
 void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
     mouseDown_.fill(false);
     mouseUp_.fill(false);
-    // Touches that ended last frame go; the rest become stationary.
+    // Touches that ended last frame go; a held pointer stays (stationary
+    // unless it moves again), taps end after one frame.
     std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
-    for (auto& t : touches_) t.phase = TouchPhase::Ended;  // taps last one frame
+    for (auto& t : touches_) t.phase = t.fingerId == pointerFinger_ ? TouchPhase::Stationary : TouchPhase::Ended;
+    // The pointer's movement this frame; a finger landing somewhere is not a movement.
+    mouseDelta_ = {};
+    auto moveTo = [this](Vec2 p) {
+        mouseDelta_ = {mouseDelta_.x + p.x - mouse_.x, mouseDelta_.y + p.y - mouse_.y};
+        mouse_ = p;
+    };
 
     for (const auto& e : queue_) {
         switch (e.kind) {
@@ -110,10 +142,31 @@ void Input::beginFrame() {
         case Event::Axis: axes_[e.axis] = e.value; break;
         case Event::Tap: touches_.push_back({nextFinger_++, e.pos, TouchPhase::Began}); break;
         case Event::Mouse:
+            moveTo(e.pos);
+            setMouseButton(e.button, e.down);
+            break;
+        case Event::PointerDown:
             mouse_ = e.pos;
-            if (e.down && !mouseHeld_[e.button]) mouseDown_[e.button] = true;
-            if (!e.down && mouseHeld_[e.button]) mouseUp_[e.button] = true;
-            mouseHeld_[e.button] = e.down;
+            if (pointerHeld()) break;
+            pointerFinger_ = nextFinger_++;
+            touches_.push_back({pointerFinger_, e.pos, TouchPhase::Began});
+            setMouseButton(0, true);
+            break;
+        case Event::PointerMove:
+            moveTo(e.pos);
+            if (Touch* t = pointerTouch()) {
+                t->position = e.pos;
+                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+            }
+            break;
+        case Event::PointerUp:
+            moveTo(e.pos);
+            if (Touch* t = pointerTouch()) {
+                t->position = e.pos;
+                t->phase = TouchPhase::Ended;
+            }
+            pointerFinger_ = -1;
+            setMouseButton(0, false);
             break;
         }
     }

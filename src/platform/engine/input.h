@@ -42,7 +42,9 @@ public:
     bool GetKeyDown(KeyCode k) const { return down_[idx(k)]; }
     bool GetKeyUp(KeyCode k) const { return up_[idx(k)]; }
 
-    // "Horizontal" and "Vertical" come from the arrow/WASD keys unless set directly.
+    // "Horizontal" and "Vertical" come from the arrow/WASD keys, "Mouse X" and
+    // "Mouse Y" from the pointer's movement this frame (0.1 per pixel, as a
+    // desktop mouse), unless set directly.
     float GetAxis(std::string_view name) const;
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -63,6 +65,13 @@ public:
     void queueAxis(std::string name, float value);  // clamped to -1..1
     void queueTap(Vec2 position);                   // a touch that begins now and ends next frame
     void queueMouse(Vec2 position, int button, bool down);
+    // The primary pointer, a finger on a phone: it goes down, moves while
+    // held and comes up, over as many frames as the player takes (a drag).
+    // It is touch 0 while held and mouse button 0, as a phone reports it.
+    void queuePointerDown(Vec2 position);
+    void queuePointerMove(Vec2 position);
+    void queuePointerUp(Vec2 position);
+    bool pointerHeld() const { return pointerFinger_ >= 0; }
 
     // Frame loop only.
     void beginFrame();
@@ -70,7 +79,7 @@ public:
 private:
     static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
     struct Event {
-        enum Kind { Key, Axis, Tap, Mouse } kind = Key;
+        enum Kind { Key, Axis, Tap, Mouse, PointerDown, PointerMove, PointerUp } kind = Key;
         KeyCode key = KeyCode::None;
         bool down = false;
         std::string axis;
@@ -83,9 +92,14 @@ private:
     std::map<std::string, float, std::less<>> axes_;
     std::vector<Touch> touches_;
     std::vector<Event> queue_;
-    Vec2 mouse_;
+    void queuePointer(Event::Kind kind, Vec2 position);
+    void setMouseButton(int button, bool down);
+    Touch* pointerTouch();
+
+    Vec2 mouse_, mouseDelta_;
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     int nextFinger_ = 0;
+    int pointerFinger_ = -1;  // the held pointer's touch, or -1
     std::function<bool(Vec2)> uiHitTest_;
 };
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,6 +52,13 @@ struct FieldType {
     const ClassInfo* componentClass = nullptr;  // ComponentRef (Transform too)
     const EnumInfo* enumInfo = nullptr;      // Enum
     std::string assetKind;                   // Asset: "AudioClip", "Material", "Texture", "Sprite"
+
+    // Reading a live value in place (at a field's address), for readers that
+    // walk paths through arrays and references without going through text.
+    GameObject* (*refObject)(const void* ref) = nullptr;         // ObjectRef, ComponentRef: the object, or null
+    Component* (*refComponent)(const void* ref) = nullptr;       // ComponentRef: the component, or null
+    size_t (*arraySize)(const void* array) = nullptr;            // Array
+    const void* (*arrayAt)(const void* array, size_t i) = nullptr;  // Array: element i < arraySize
 };
 
 // What the loader offers to a field while reading scene data.
@@ -120,11 +128,22 @@ struct EnumInfo {
 enum class ArgKind { None, Bool, Int, Float, String, Object, Enum };
 using OpArg = std::variant<std::monostate, bool, int, float, std::string, GameObject*>;
 
+struct OpParam {
+    ArgKind kind = ArgKind::None;
+    const EnumInfo* enumInfo = nullptr;  // ArgKind::Enum
+};
+
 struct OpInfo {
     std::string name;
+    std::vector<OpParam> params;  // in declaration order
+    // The first parameter, for callers that pass at most one argument
+    // (buttons, Invoke): None when the operation takes none.
     ArgKind arg = ArgKind::None;
     const EnumInfo* enumInfo = nullptr;  // ArgKind::Enum
-    std::function<void(Component&, const OpArg&)> call;
+    // Calls with one argument per parameter; a missing argument, or one of
+    // another kind, reads as the parameter type's zero.
+    std::function<void(Component&, std::span<const OpArg>)> callWith;
+    void call(Component& c, const OpArg& a) const { callWith(c, std::span<const OpArg>(&a, 1)); }
 };
 
 std::string_view argKindName(ArgKind k);

@@ -189,6 +189,12 @@ struct FieldTraits<Ref<T>> {
             FieldType ft{RefTarget<T>::componentClass() ? FieldKind::ComponentRef : FieldKind::ObjectRef,
                          RefTarget<T>::name()};
             ft.componentClass = RefTarget<T>::componentClass();
+            ft.refObject = [](const void* r) -> GameObject* {
+                T* p = static_cast<const Ref<T>*>(r)->get();
+                return p ? const_cast<GameObject*>(RefTarget<T>::owner(p)) : nullptr;
+            };
+            if constexpr (!std::is_same_v<T, GameObject>)
+                ft.refComponent = [](const void* r) -> Component* { return static_cast<const Ref<T>*>(r)->get(); };
             return internType(ft);
         }();
         return t;
@@ -245,6 +251,11 @@ struct FieldTraits<std::vector<T>> {
         static auto t = [] {
             FieldType ft{FieldKind::Array, "array of " + E::type()->name};
             ft.element = E::type();
+            ft.arraySize = [](const void* a) { return static_cast<const std::vector<T>*>(a)->size(); };
+            if constexpr (!std::is_same_v<T, bool>)
+                ft.arrayAt = [](const void* a, size_t i) -> const void* {
+                    return &(*static_cast<const std::vector<T>*>(a))[i];
+                };
             return internType(ft);
         }();
         return t;
@@ -399,11 +410,6 @@ struct ArgTraits<E> {
 
 void startRoutineOn(Component& c, Routine&& r);
 
-template <class... A>
-struct FirstArg { using type = void; };
-template <class A>
-struct FirstArg<A> { using type = std::decay_t<A>; };
-
 template <class C>
 class Class {
 public:
@@ -418,23 +424,22 @@ public:
         return *this;
     }
 
-    // An operation that buttons, scenarios and Invoke may call by name. It takes
-    // at most one argument; a Routine result is started on the component.
+    // An operation that buttons, scenarios and Invoke may call by name. Buttons
+    // and Invoke pass at most one argument, scenarios any number; a Routine
+    // result is started on the component.
     template <class R, class B, class... A>
     Class& op(const char* name, R (B::*m)(A...)) {
         static_assert(std::is_base_of_v<B, C>, "operation of another class");
-        static_assert(sizeof...(A) <= 1, "operations take at most one argument");
         OpInfo o;
         o.name = name;
-        if constexpr (sizeof...(A) == 0) {
-            o.arg = ArgKind::None;
-            o.call = [m](Component& c, const OpArg&) { invoke(c, m); };
-        } else {
-            using A0 = typename FirstArg<A...>::type;
-            o.arg = ArgTraits<A0>::kind;
-            if constexpr (std::is_enum_v<A0>) o.enumInfo = &EnumNames<A0>::info();
-            o.call = [m](Component& c, const OpArg& a) { invoke(c, m, ArgTraits<A0>::get(a)); };
+        o.params = {param<std::decay_t<A>>()...};
+        if (!o.params.empty()) {
+            o.arg = o.params.front().kind;
+            o.enumInfo = o.params.front().enumInfo;
         }
+        o.callWith = [m](Component& c, std::span<const OpArg> a) {
+            invokeWith<A...>(c, m, a, std::index_sequence_for<A...>{});
+        };
         info_.ops.push_back(std::move(o));
         return *this;
     }
@@ -446,6 +451,19 @@ public:
     }
 
 private:
+    template <class P>
+    static OpParam param() {
+        OpParam p{ArgTraits<P>::kind, nullptr};
+        if constexpr (std::is_enum_v<P>) p.enumInfo = &EnumNames<P>::info();
+        return p;
+    }
+
+    template <class... A, class M, size_t... I>
+    static void invokeWith(Component& c, M m, std::span<const OpArg> a, std::index_sequence<I...>) {
+        [[maybe_unused]] static const OpArg none;
+        invoke(c, m, ArgTraits<std::decay_t<A>>::get(I < a.size() ? a[I] : none)...);
+    }
+
     template <class M, class... X>
     static void invoke(Component& c, M m, X&&... x) {
         C& self = static_cast<C&>(c);

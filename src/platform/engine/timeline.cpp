@@ -10,8 +10,8 @@ std::string_view kindName(TimelineEvent::Kind k) {
     case TimelineEvent::Kind::Pref: return "pref";
     case TimelineEvent::Kind::Panel: return "panel";
     case TimelineEvent::Kind::Link: return "link";
-    case TimelineEvent::Kind::Note: return "note";
     case TimelineEvent::Kind::Toast: return "toast";
+    case TimelineEvent::Kind::Note: return "note";
     }
     return "note";
 }

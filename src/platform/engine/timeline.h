@@ -10,12 +10,12 @@
 namespace engine {
 
 struct TimelineEvent {
-    enum class Kind { Scene, Log, Ad, Pref, Panel, Link, Note, Toast };
+    enum class Kind { Scene, Log, Ad, Pref, Panel, Link, Toast, Note };
     Kind kind;
     uint64_t frame;
     double time;       // game time
     double realTime;   // real time since launch
-    std::string text;  // "MainMenu", "_ShowInterstitialAd", "TotalCash = 100", ...
+    std::string text;  // "MainMenu", "_ShowInterstitialAd", "TotalCash = 100", a toast's text, ...
 };
 
 std::string_view kindName(TimelineEvent::Kind k);

@@ -146,6 +146,36 @@ TEST(Input, MouseButtonsAndPosition) {
     EXPECT_FALSE(in.GetMouseButtonDown(-1));
 }
 
+TEST(Input, APointerHeldMovedAndReleasedIsADrag) {
+    engine::Input in;
+    in.queuePointerDown({10, 10});
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Began);
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    EXPECT_TRUE(in.pointerHeld());
+    in.beginFrame();  // held still
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Stationary);
+    EXPECT_TRUE(in.GetMouseButton(0));
+    EXPECT_FALSE(in.GetMouseButtonDown(0));
+    EXPECT_EQ(in.GetAxis("Mouse X"), 0.0f);
+    in.queuePointerMove({30, 5});
+    in.beginFrame();
+    EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Moved);
+    EXPECT_EQ(in.GetTouch(0).position.x, 30);
+    EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 2.0f);   // 20 pixels
+    EXPECT_FLOAT_EQ(in.GetAxis("Mouse Y"), -0.5f);  // 5 pixels down
+    in.queuePointerUp({30, 5});
+    in.beginFrame();
+    EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Ended);
+    EXPECT_TRUE(in.GetMouseButtonUp(0));
+    EXPECT_FALSE(in.pointerHeld());
+    in.beginFrame();
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_FALSE(in.GetMouseButton(0));
+}
+
 struct KeyNameCase {
     const char* text;
     engine::KeyCode key;  // None: unknown

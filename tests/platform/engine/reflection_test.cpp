@@ -60,7 +60,8 @@ public:
             .op("SetTitle", &RfAll::SetTitle)
             .op("SetSpeed", &RfAll::SetSpeed)
             .op("Aim", &RfAll::Aim)
-            .op("Reset", &RfAll::Reset);
+            .op("Reset", &RfAll::Reset)
+            .op("Configure", &RfAll::Configure);
     }
     bool flag = false;
     int count = 0;
@@ -78,6 +79,11 @@ public:
 
     void SetCount(int n) { count = n; }
     void SetMode(RfMode m) { mode = m; }
+    void Configure(RfMode m, const std::string& t, float s) {
+        mode = m;
+        title = t;
+        speed = s;
+    }
     void SetTitle(std::string t) { title = std::move(t); }
     void SetSpeed(float s) { speed = s; }
     void Aim(engine::Ref<engine::GameObject> g) { other = g; }
@@ -236,6 +242,25 @@ TEST(Reflection, OperationsTakeTheirDeclaredArgument) {
     // A wrong argument kind reads as the type's zero rather than failing.
     c.op("SetCount")->call(a, engine::OpArg{std::string("x")});
     EXPECT_EQ(a.count, 0);
+}
+
+TEST(Reflection, AnOperationMayTakeSeveralArguments) {
+    const engine::OpInfo* op = RfAll::staticClass().op("Configure");
+    ASSERT_NE(op, nullptr);
+    ASSERT_EQ(op->params.size(), 3u);
+    EXPECT_EQ(op->params[0].kind, engine::ArgKind::Enum);
+    EXPECT_EQ(op->params[0].enumInfo->name, "reflectiontest::RfMode");
+    EXPECT_EQ(op->params[1].kind, engine::ArgKind::String);
+    EXPECT_EQ(op->params[2].kind, engine::ArgKind::Float);
+    RfAll a;
+    const engine::OpArg args[] = {1, std::string("go"), 2.5f};
+    op->callWith(a, args);
+    EXPECT_EQ(a.mode, RfMode::Busy);
+    EXPECT_EQ(a.title, "go");
+    EXPECT_EQ(a.speed, 2.5f);
+    op->callWith(a, std::span<const engine::OpArg>(args, 1));  // the missing ones read as zero
+    EXPECT_EQ(a.title, "");
+    EXPECT_EQ(a.speed, 0.0f);
 }
 
 class ReflectionLoad : public ::testing::Test {

@@ -40,7 +40,8 @@ public:
             .op("Paint", &WgTarget::Paint)
             .op("Show", &WgTarget::Show)
             .op("Fail", &WgTarget::Fail)
-            .op("Later", &WgTarget::Later);
+            .op("Later", &WgTarget::Later)
+            .op("Place", &WgTarget::Place);
     }
     void Plain() { gLog.add("Plain"); }
     void Level(int n) { gLog.add("Level " + std::to_string(n)); }
@@ -50,6 +51,7 @@ public:
     void Paint(WgColour c) { gLog.add("Paint " + std::to_string(static_cast<int>(c))); }
     void Show(engine::Ref<engine::GameObject> g) { gLog.add("Show " + (g ? g->path() : std::string("null"))); }
     void Fail() { throw std::runtime_error("bound operation failed"); }
+    void Place(int n, std::string where) { gLog.add("Place " + std::to_string(n) + " " + where); }
     engine::Routine Later() {
         co_await engine::NextFrame{};
         gLog.add("Later");
@@ -184,6 +186,28 @@ TEST_F(ButtonTest, FailingOperationIsLoggedAndTheRestStillRun) {
     button->Click();
     EXPECT_EQ(gLog.lines(), lines({"Plain"}));
     EXPECT_TRUE(enginetest::loggedErrorContaining(e, "Exception in WgTarget.Fail on 'Target': bound operation failed"));
+}
+
+TEST(Widgets, AnOperationOfTwoParametersCannotBeBoundToAButton) {
+    engine::Engine e;
+    std::vector<std::string> errors;
+    auto scene = engine::SceneLoader(e).parse("MainMenu", R"({"objects": [
+        {"name": "Target", "components": [{"type": "WgTarget"}]},
+        {"name": "Play", "components": [{"type": "Button", "onClick": [)" WG_BIND("Place", "1") R"(]}]}]})",
+                                               "m.json", errors);
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "m.json: Play: Button.onClick[0]: operation Place takes 2 arguments; a button passes one"}));
+}
+
+TEST_F(ButtonTest, ASliderRunsItsOperationsWhenItsValueChanges) {
+    load(WG_BIND("Plain", "null"));
+    auto* slider = e.Find("Canvas/Play")->AddComponent<engine::Slider>();
+    slider->onValueChanged = button->onClick;
+    slider->setValue(0.5f);
+    slider->setValue(0.5f);  // no change, no call
+    slider->setValue(7.0f);  // clamped to 1: a change
+    EXPECT_EQ(gLog.lines(), lines({"Plain", "Plain"}));
 }
 
 TEST_F(ButtonTest, BindingWhoseTargetIsGoneIsLogged) {

@@ -34,18 +34,63 @@ void Image::validate(std::vector<std::string>& problems) const {
     if (fillAmount_ < 0.0f || fillAmount_ > 1.0f) problems.push_back("fillAmount: outside 0..1");
 }
 
+namespace {
+
+// Runs the operations bound to a widget's event, in order; one that cannot be
+// resolved is logged and skipped, one that throws is logged.
+void runBindings(Behaviour& widget, const std::vector<ButtonBinding>& bindings) {
+    for (const auto& b : bindings) {
+        ResolvedCall call;
+        std::string why;
+        if (!resolveBinding(b, widget.gameObject()->scene(), call, why)) {
+            widget.engine().log().error(widget.classInfo().name + " '" + widget.gameObject()->path() + "': " + why);
+            continue;
+        }
+        try {
+            call.op->call(*call.component, call.arg);
+        } catch (const std::exception& e) {
+            logUncaught(*call.component, call.op->name, e.what());
+        }
+    }
+}
+
+void validateBindings(const Behaviour& widget, const char* field, const std::vector<ButtonBinding>& bindings,
+                      std::vector<std::string>& problems) {
+    const Scene* scene = widget.gameObject() ? widget.gameObject()->scene() : nullptr;
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        ResolvedCall call;
+        std::string why;
+        // Object arguments can only be checked inside a scene.
+        if (!resolveBinding(bindings[i], scene, call, why) &&
+            !(scene == nullptr && why.find("no object at path") != std::string::npos))
+        {
+            // Built by appending: g++ 12 warns falsely (-Wrestrict) on "[" + std::to_string(i).
+            std::string problem = field;
+            problem += '[';
+            problem += std::to_string(i);
+            problem += "]: ";
+            problems.push_back(problem + why);
+        }
+    }
+}
+
+}  // namespace
+
 void Slider::declare(Class<Slider>& c) {
     c.field("minValue", &Slider::min_)
         .field("maxValue", &Slider::max_)
         .field("value", &Slider::value_)
         .field("wholeNumbers", &Slider::wholeNumbers)
+        .field("onValueChanged", &Slider::onValueChanged)
         .field("fillRect", &Slider::fillRect);
 }
 
 void Slider::setValue(float v) {
     if (!std::isfinite(v)) return;
     if (wholeNumbers) v = std::round(v);
+    float before = value_;
     value_ = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+    if (value_ != before && !onValueChanged.empty() && gameObject()) runBindings(*this, onValueChanged);
 }
 
 void Slider::setRange(float lo, float hi) {
@@ -57,6 +102,7 @@ void Slider::setRange(float lo, float hi) {
 void Slider::validate(std::vector<std::string>& problems) const {
     if (min_ > max_) problems.push_back("minValue: greater than maxValue");
     else if (value_ < min_ || value_ > max_) problems.push_back("value: outside minValue..maxValue");
+    validateBindings(*this, "onValueChanged", onValueChanged, problems);
 }
 
 void ButtonBinding::declare(StructBuilder<ButtonBinding>& s) {
@@ -74,11 +120,27 @@ void Button::declare(Class<Button>& c) {
 }
 
 bool toOpArg(const OpInfo& op, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+    if (op.params.size() > 1) {
+        why = "operation " + op.name + " takes " + std::to_string(op.params.size()) + " arguments; a button passes one";
+        return false;
+    }
+    if (op.params.empty()) {
+        out = std::monostate{};
+        if (v.is_null()) return true;
+        why = "operation " + op.name + " takes no argument: no argument expected";
+        return false;
+    }
+    return toOpParam(op, 0, v, scene, out, why);
+}
+
+bool toOpParam(const OpInfo& op, size_t index, const Json& v, const Scene* scene, OpArg& out, std::string& why) {
+    const OpParam p = index < op.params.size() ? op.params[index] : OpParam{};
     auto fail = [&](const std::string& w) {
-        why = "operation " + op.name + " takes " + std::string(argKindName(op.arg)) + ": " + w;
+        std::string which = op.params.size() > 1 ? " as argument " + std::to_string(index + 1) : "";
+        why = "operation " + op.name + " takes " + std::string(argKindName(p.kind)) + which + ": " + w;
         return false;
     };
-    switch (op.arg) {
+    switch (p.kind) {
     case ArgKind::None:
         if (!v.is_null()) return fail("no argument expected");
         out = std::monostate{};
@@ -101,10 +163,10 @@ bool toOpArg(const OpInfo& op, const Json& v, const Scene* scene, OpArg& out, st
         return true;
     case ArgKind::Enum: {
         int x = -1;
-        if (v.is_string() && op.enumInfo) x = op.enumInfo->valueOf(v.get<std::string>());
+        if (v.is_string() && p.enumInfo) x = p.enumInfo->valueOf(v.get<std::string>());
         else if (v.is_number_integer()) x = v.get<int>();
-        if (x < 0 || !op.enumInfo || x >= static_cast<int>(op.enumInfo->names.size()))
-            return fail("expected a value of " + (op.enumInfo ? op.enumInfo->name : std::string("the enum")));
+        if (x < 0 || !p.enumInfo || x >= static_cast<int>(p.enumInfo->names.size()))
+            return fail("expected a value of " + (p.enumInfo ? p.enumInfo->name : std::string("the enum")));
         out = x;
         return true;
     }
@@ -152,31 +214,11 @@ bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& ou
 
 void Button::Click() {
     if (!isLive() || !interactable) return;
-    for (const auto& b : onClick) {
-        ResolvedCall call;
-        std::string why;
-        if (!resolveBinding(b, gameObject()->scene(), call, why)) {
-            engine().log().error("Button '" + gameObject()->path() + "': " + why);
-            continue;
-        }
-        try {
-            call.op->call(*call.component, call.arg);
-        } catch (const std::exception& e) {
-            logUncaught(*call.component, call.op->name, e.what());
-        }
-    }
+    runBindings(*this, onClick);
 }
 
 void Button::validate(std::vector<std::string>& problems) const {
-    const Scene* scene = gameObject() ? gameObject()->scene() : nullptr;
-    for (size_t i = 0; i < onClick.size(); ++i) {
-        ResolvedCall call;
-        std::string why;
-        // Object arguments can only be checked inside a scene.
-        if (!resolveBinding(onClick[i], scene, call, why) &&
-            !(scene == nullptr && why.find("no object at path") != std::string::npos))
-            problems.push_back("onClick[" + std::to_string(i) + "]: " + why);
-    }
+    validateBindings(*this, "onClick", onClick, problems);
     if (!shortcut.empty() && !keyFromName(shortcut)) problems.push_back("shortcut: unknown key '" + shortcut + "'");
 }
 

@@ -50,6 +50,17 @@ private:
     float fillAmount_ = 1.0f;
 };
 
+// One bound operation of a button or a slider: `op` of the component
+// `component` on `target`, with an optional argument.
+struct ButtonBinding {
+    static constexpr const char* kStructName = "ButtonBinding";
+    static void declare(StructBuilder<ButtonBinding>& s);
+    Ref<GameObject> target;
+    std::string component;
+    std::string op;
+    Json arg;
+};
+
 class Slider final : public Behaviour {
     CARSIM_COMPONENT(Slider, Behaviour)
 
@@ -62,9 +73,12 @@ public:
     float maxValue() const { return max_; }
     float value() const { return value_; }
     // Clamped to the range (and rounded when the slider takes whole numbers).
+    // A change runs the onValueChanged operations, whoever makes it, as the
+    // player dragging the handle does.
     void setValue(float v);
     void setRange(float lo, float hi);
     bool wholeNumbers = false;
+    std::vector<ButtonBinding> onValueChanged;
     // The child that shows the filled part: the layout stretches it from the
     // slider's left edge to the value. Without one the slider draws its own bar.
     Ref<GameObject> fillRect;
@@ -73,17 +87,6 @@ public:
 
 private:
     float min_ = 0.0f, max_ = 1.0f, value_ = 0.0f;
-};
-
-// One bound operation of a button: `op` of the component `component` on `target`,
-// with an optional argument.
-struct ButtonBinding {
-    static constexpr const char* kStructName = "ButtonBinding";
-    static void declare(StructBuilder<ButtonBinding>& s);
-    Ref<GameObject> target;
-    std::string component;
-    std::string op;
-    Json arg;
 };
 
 class Button final : public Behaviour {
@@ -114,8 +117,11 @@ struct ResolvedCall {
     OpArg arg;
 };
 bool resolveBinding(const ButtonBinding& b, const Scene* scene, ResolvedCall& out, std::string& why);
-// Converts a JSON value to an operation argument; object paths resolve in `scene`.
+// Converts a JSON value to the argument of an operation of at most one
+// parameter; object paths resolve in `scene`.
 bool toOpArg(const OpInfo& op, const Json& value, const Scene* scene, OpArg& out, std::string& why);
+// The same for parameter `index` of an operation of any number of parameters.
+bool toOpParam(const OpInfo& op, size_t index, const Json& value, const Scene* scene, OpArg& out, std::string& why);
 
 }  // namespace engine
 
