@@ -13,6 +13,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/texture_io.h"
+#include "platform/engine/ui/ui_input.h"
 #include "platform/engine/ui/widgets.h"
 
 namespace carsim::app {
@@ -565,28 +566,31 @@ void ScenarioRunner::runStep(const Step& s) {
                     engine::logUncaught(*target, c.op->name, "unknown exception");
                 }
             },
-            [&](const step::Key& k) { e.input().queueKey(k.key, k.down); },
-            [&](const step::Touch& t) { e.input().queueTap({t.x, t.y}); },
+            // Keys and the pointer reach the game through the interface, as a window's do.
+            [&](const step::Key& k) { e.service<engine::UiInput>().key(k.key, k.down); },
+            [&](const step::Touch& t) { e.service<engine::UiInput>().tap({t.x, t.y}); },
             [&](const step::Axis& a) { e.input().queueAxis(a.name, a.value); },
             [&](const step::Pointer& p) {
                 using Phase = step::Pointer::Phase;
-                if (p.phase == Phase::Down) e.input().queuePointerDown({p.x, p.y});
-                else if (p.phase == Phase::Move) e.input().queuePointerMove({p.x, p.y});
-                else e.input().queuePointerUp({p.x, p.y});
+                engine::UiInput& ui = e.service<engine::UiInput>();
+                if (p.phase == Phase::Down) ui.pointerDown({p.x, p.y});
+                else if (p.phase == Phase::Move) ui.pointerMove({p.x, p.y});
+                else ui.pointerUp({p.x, p.y});
             },
             [&](const step::Drag& d) {
                 // Down, then a move every frame along the line until the time is up, then up.
-                e.input().queuePointerDown({d.x1, d.y1});
+                engine::UiInput& ui = e.service<engine::UiInput>();
+                ui.pointerDown({d.x1, d.y1});
                 frame();
                 const double from = e.time().unscaledTime();
                 const double until = from + d.seconds - 1e-9;
                 while (e.time().unscaledTime() < until) {
                     double k = d.seconds > 0 ? std::min(1.0, (e.time().unscaledTime() + e.options().frameStep - from) / d.seconds) : 1.0;
                     float t = static_cast<float>(k);
-                    e.input().queuePointerMove({d.x1 + (d.x2 - d.x1) * t, d.y1 + (d.y2 - d.y1) * t});
+                    ui.pointerMove({d.x1 + (d.x2 - d.x1) * t, d.y1 + (d.y2 - d.y1) * t});
                     frame();
                 }
-                e.input().queuePointerUp({d.x2, d.y2});
+                ui.pointerUp({d.x2, d.y2});
                 frame();
             },
             [&](const step::Hold& h) {

@@ -22,17 +22,10 @@ bool tagged(const engine::GameObject* go) {
 
 }  // namespace
 
-std::vector<engine::Scene*> shownScenes(engine::Engine& e) {
-    std::vector<engine::Scene*> out;
-    if (engine::Scene* s = e.scenes().activeScene()) out.push_back(s);
-    out.push_back(&e.scenes().persistentScene());
-    return out;
-}
-
 const engine::Camera* activeCamera(engine::Engine& e) {
     const engine::Camera* below = nullptr;
     const engine::Camera* first = nullptr;
-    for (engine::Scene* s : shownScenes(e)) {
+    for (engine::Scene* s : engine::shownScenes(e)) {
         const engine::Camera* found = nullptr;
         s->forEach([&](engine::GameObject& go) {
             if (found) return;
@@ -55,7 +48,7 @@ FrameRenderer::FrameRenderer(const std::filesystem::path& dataDir) {
 }
 
 void FrameRenderer::render(engine::Engine& e, Framebuffer& fb) {
-    const std::vector<engine::Scene*> scenes = shownScenes(e);
+    const std::vector<engine::Scene*> scenes = engine::shownScenes(e);
     CameraView view;
     const engine::Camera* cam = activeCamera(e);
     if (cam) {

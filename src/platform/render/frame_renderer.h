@@ -28,10 +28,6 @@ namespace render {
 // the driving rig), else the first live camera; null when none is live.
 const engine::Camera* activeCamera(engine::Engine& e);
 
-// The loaded scenes the player sees, bottom first: the active scene, then
-// the objects kept across scene changes.
-std::vector<engine::Scene*> shownScenes(engine::Engine& e);
-
 class FrameRenderer {
 public:
     // Reads `dataDir`/looks.json when it exists; its problems are in problems().

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/ui/rect_transform.h"
@@ -88,6 +89,18 @@ struct UiLayout::Flow {
         return r;
     }
 };
+
+std::vector<Scene*> shownScenes(Engine& e) {
+    std::vector<Scene*> out;
+    if (Scene* s = e.scenes().activeScene()) out.push_back(s);
+    out.push_back(&e.scenes().persistentScene());
+    return out;
+}
+
+void UiLayout::build(Engine& e) {
+    const std::vector<Scene*> scenes = shownScenes(e);
+    build(scenes, static_cast<float>(e.screen().width), static_cast<float>(e.screen().height));
+}
 
 void UiLayout::build(std::span<Scene* const> scenes, float width, float height) {
     nodes_.clear();

@@ -29,6 +29,7 @@
 namespace engine {
 
 class Canvas;
+class Engine;
 class GameObject;
 class Scene;
 
@@ -64,6 +65,8 @@ public:
     // earlier ones at equal sorting order. Inactive objects get rects too
     // (validation checks panels that are hidden at load).
     void build(std::span<Scene* const> scenes, float width, float height);
+    // The scenes the player sees (shownScenes) at the size of e.screen().
+    void build(Engine& e);
 
     float width() const { return width_; }
     float height() const { return height_; }
@@ -89,5 +92,9 @@ private:
 
 // Whether an object carries a widget the layout places (Image, Text, Slider, Button).
 bool isWidget(const GameObject& go);
+
+// The loaded scenes the player sees, bottom first: the active scene, then
+// the objects kept across scene changes.
+std::vector<Scene*> shownScenes(Engine& e);
 
 }  // namespace engine
