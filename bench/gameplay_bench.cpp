@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/GameManifest.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
@@ -42,6 +43,7 @@ struct Drive {
     }
     static engine::EngineOptions options() {
         engine::EngineOptions o;
+        o.game = carsim::gameManifest();
         o.dataDir = CARSIM_BENCH_DATA_DIR;
         o.prefsPath = ":memory:";
         return o;

@@ -4,6 +4,7 @@
 // the viewpoint glide run every frame.
 #include <benchmark/benchmark.h>
 
+#include "core/GameManifest.h"
 #include "flow/VehicleSelection.h"
 #include "garage/BrushPaint.h"
 #include "garage/Garage_Manager.h"
@@ -16,6 +17,7 @@ void BM_GarageFrame(benchmark::State& state) {
     carsim::BrushPaint::paintedTexture = nullptr;
     carsim::BrushPaint::textureByProperty.clear();
     engine::EngineOptions o;
+    o.game = carsim::gameManifest();
     o.dataDir = CARSIM_BENCH_DATA_DIR;
     o.prefsPath = ":memory:";
     engine::Engine e(o);

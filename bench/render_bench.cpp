@@ -5,6 +5,7 @@
 // quarter of a 60 Hz frame; BM_RenderWorld is the world alone.
 #include <benchmark/benchmark.h>
 
+#include "core/GameManifest.h"
 #include "core/PrefKeys.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
@@ -35,6 +36,7 @@ struct Driving {
     static engine::EngineOptions options() {
         engine::EngineOptions o;
         o.dataDir = CARSIM_BENCH_DATA_DIR;
+        o.game = carsim::gameManifest();
         return o;
     }
 };
@@ -63,7 +65,7 @@ void BM_RenderWorld(benchmark::State& state) {
     render::CameraView view;
     view.position = cam->transform().position();
     view.rotation = cam->transform().rotation();
-    const auto scenes = render::shownScenes(d.e);
+    const auto scenes = engine::shownScenes(d.e);
     for (auto _ : state) {
         world.draw(d.fb, scenes, view);
         benchmark::DoNotOptimize(d.fb.color.data());

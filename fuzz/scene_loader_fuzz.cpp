@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameManifest.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_loader.h"
 
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // assets and templates so that "from" and asset names resolve.
     static engine::Engine* e = [] {
         engine::EngineOptions o;
+        o.game = carsim::gameManifest();
         o.dataDir = CARSIM_SOURCE_DATA_DIR;
         return new engine::Engine(o);
     }();

@@ -1,6 +1,7 @@
 # Sourced by the scripts: the repository root and the CMake preset helpers.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc 2>/dev/null || echo 2)"
+# JOBS=<n> caps the parallel jobs (a shared machine); the default is every core.
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # A sanitizer build of the larger test files takes about 2 GB per compiler,
 # so the jobs also follow the memory that is free.
 mem_gb="$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || echo 4)"

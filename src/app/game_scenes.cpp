@@ -1,12 +1,12 @@
 #include "app/game_scenes.h"
 
-#include "platform/engine/scene_manager.h"
+#include "core/GameManifest.h"
 
 namespace carsim::app {
 
-const std::vector<std::string>& gameScenes() { return engine::SceneManager::sceneNames(); }
+const std::vector<std::string>& gameScenes() { return carsim::gameManifest().scenes; }
 
-bool isGameScene(std::string_view name) { return engine::SceneManager::isSceneName(name); }
+bool isGameScene(std::string_view name) { return carsim::gameManifest().hasScene(name); }
 
 std::string gameSceneList() {
     std::string s;

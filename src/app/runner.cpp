@@ -9,6 +9,7 @@
 #include "platform/engine/animation.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
+#include "platform/engine/guarded.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
@@ -558,13 +559,7 @@ void ScenarioRunner::runStep(const Step& s) {
                     args.push_back(std::move(arg));
                 }
                 // As a button would: a throwing operation is logged and the run goes on.
-                try {
-                    c.op->callWith(*target, args);
-                } catch (const std::exception& ex) {
-                    engine::logUncaught(*target, c.op->name, ex.what());
-                } catch (...) {
-                    engine::logUncaught(*target, c.op->name, "unknown exception");
-                }
+                engine::guarded(*target, c.op->name, [&] { c.op->callWith(*target, args); });
             },
             // Keys and the pointer reach the game through the interface, as a window's do.
             [&](const step::Key& k) { e.service<engine::UiInput>().key(k.key, k.down); },
@@ -605,9 +600,12 @@ void ScenarioRunner::runStep(const Step& s) {
                 if (!control)
                     fail(fmt::format("expected a control to hold at {}, got an object without Press and Release", shown(h.control.text)));
                 const engine::ObjectId id = control->id();
-                control->classInfo().op("Press")->call(*control, engine::OpArg{});
+                auto run = [&](const char* op) {
+                    engine::guarded(*control, op, [&] { control->classInfo().op(op)->call(*control, engine::OpArg{}); });
+                };
+                run("Press");
                 runFor(h.seconds);
-                if (engine::Object::alive(id)) control->classInfo().op("Release")->call(*control, engine::OpArg{});
+                if (engine::Object::alive(id)) run("Release");
             },
             [&](const step::Slide& sl) {
                 GameObject* go = activeObject(sl.slider, "a slider");

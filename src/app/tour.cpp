@@ -16,6 +16,7 @@
 #include "app/game_scenes.h"
 #include "app/runner.h"
 #include "app/scenario.h"
+#include "core/GameManifest.h"
 
 namespace carsim::app {
 
@@ -103,6 +104,7 @@ std::string quitLine(engine::Engine& e, const RunOutcome& r) {
 
 std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::string& prefsPath, std::ostream& err) {
     engine::EngineOptions eo;
+    eo.game = carsim::gameManifest();
     eo.dataDir = o.dataDir;
     eo.prefsPath = prefsPath;
     eo.seed = o.seed;

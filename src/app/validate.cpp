@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/game_scenes.h"
 #include "app/scenario.h"
+#include "core/GameManifest.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/scene_loader.h"
 
@@ -36,6 +37,7 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
         return 2;
     }
     engine::EngineOptions eo;  // no data dir: everything is loaded here, with its errors kept
+    eo.game = carsim::gameManifest();
     engine::Engine e(eo);
     std::vector<std::string> errors;
 

@@ -67,6 +67,22 @@ protected:
     }
 };
 
+TEST(AdsManagerBackend, RequestsGoToTheAdSdkTheProgramProvides) {
+    // A second simulation in the place of the real SDK: the manager's units
+    // reach it, and the default one is never asked for an ad.
+    engine::Engine e;
+    auto provided = std::make_shared<SimulatedAdSdk>(e);
+    e.provide<carsim::adsdk::AdSdk>(provided);
+    ASSERT_NE(flowtest::adoptText(e, "Gameplay", flowtest::sceneText("Gameplay", {flowtest::kAdsManager})), nullptr);
+    e.runFrames(1);
+    AdsManager::instance->_ShowBannerAd();
+    e.runFor(1.0);
+    EXPECT_EQ(provided->count(Op::Create, AdFormat::Banner), 1u);
+    EXPECT_EQ(provided->visibleBanners().size(), 1u) << "its events reach the game: the banner loaded and shows";
+    EXPECT_EQ(e.service<SimulatedAdSdk>().count(Op::Create), 0u);
+    EXPECT_EQ(&carsim::adsdk::adSdk(e), provided.get());
+}
+
 TEST_F(AdsManagerTest, InstanceIsSetOnWakeAndTheLastManagerWins) {
     e.timeline().setRecording(true);
     std::string second = flowtest::kAdsManager;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/GameManifest.h"
 #include "core/PrefKeys.h"
 #include "core/ColorString.h"
 #include "flow/MainMenu.h"
@@ -37,6 +38,7 @@ class BadStoredValue : public ::testing::TestWithParam<BadValue> {};
 TEST_P(BadStoredValue, FallsBackLogsOnceAndKeepsTheStore) {
     const BadValue& c = GetParam();
     engine::EngineOptions o;
+    o.game = carsim::gameManifest();
     o.dataDir = CARSIM_SOURCE_DATA_DIR;
     engine::Engine e(o);
     c.store(e.prefs());

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/probe.h"
+#include "core/GameManifest.h"
 #include "platform/engine/scene_loader.h"
 
 namespace carsim::test {
@@ -359,6 +360,7 @@ protected:
 
     RunOutcome run(const std::string& text, RunStart start) {
         engine::EngineOptions o;
+        o.game = carsim::gameManifest();
         o.dataDir = dir_;
         engine::Engine e(o);
         std::vector<ParseError> errors;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "core/GameManifest.h"
 #include "core/PrefKeys.h"
 #include "flow/LoadingManager.h"
 #include "platform/engine/assets.h"
@@ -970,6 +971,7 @@ class MainMenuTemplate : public ::testing::Test {
 protected:
     static engine::EngineOptions options() {
         engine::EngineOptions o;
+        o.game = carsim::gameManifest();
         o.dataDir = CARSIM_SOURCE_DATA_DIR;
         return o;
     }

@@ -14,11 +14,7 @@ namespace {
 using carsim::AdsManager;
 using carsim::LoadingManager;
 
-engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using enginetest::shippedData;
 
 bool sceneLoadFailed(engine::Engine& e) { return enginetest::loggedErrorContaining(e, "couldn't be loaded"); }
 

@@ -697,6 +697,35 @@ INSTANTIATE_TEST_SUITE_P(Levels, GameplayHandlerFuelGauge,
                          ::testing::Values(FuelCase{100, kGreen}, FuelCase{70, kGreen}, FuelCase{69, kYellow},
                                            FuelCase{30, kYellow}, FuelCase{29, kRed}, FuelCase{0, kRed}));
 
+// The package a program provides (a real one, or this test's) is the one the
+// controller reads and pauses, and the one the scene's camera joins.
+class FixedDashboard final : public vehicle::VehiclePackage {
+public:
+    using VehiclePackage::VehiclePackage;
+    const std::string& speedText() const override { return speed; }
+    const std::string& gearText() const override { return gear; }
+    void PauseCarAudio() override {
+        ++pauses;
+        VehiclePackage::PauseCarAudio();
+    }
+    std::string speed = "88", gear = "4";
+    int pauses = 0;
+};
+
+TEST_F(GameplayHandlerTest, AProvidedVehiclePackageServesTheController) {
+    auto& pkg = e.provide<vehicle::VehiclePackage>(std::make_shared<FixedDashboard>(e));
+    Gameplay_Handler* gh = start();
+    ASSERT_NE(gh, nullptr);
+    click("HUD/StartBtn");
+    e.runFrames(2);
+    EXPECT_EQ(get<engine::Text>("HUD/Speed")->text, "88");
+    EXPECT_EQ(get<engine::Text>("HUD/Gear")->text, "4");
+    EXPECT_EQ(pkg.camera(), get<vehicle::DrivingCamera>("Camera"));
+    gh->SpeedCamSuccess();
+    EXPECT_EQ(pkg.pauses, 1);
+    EXPECT_TRUE(pkg.carAudioPaused());
+}
+
 TEST_F(GameplayHandlerTest, DashboardTextsAreCopiedEveryFrame) {
     Gameplay_Handler* gh = start();
     ASSERT_NE(gh, nullptr);

@@ -18,6 +18,7 @@
 #include "garage/Garage_Manager.h"
 #include "garage/PlayerVehicle_Settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_test_support.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/ui/widgets.h"
 
@@ -28,11 +29,7 @@ namespace keys = carsim::keys;
 inline constexpr std::string_view kCanvas = "GarageController/Canvas/";
 inline constexpr std::string_view kSelection = "GarageMainPanel/MainSelectionPanel/";
 
-inline engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using enginetest::shippedData;
 
 class GarageScene : public ::testing::Test {
 protected:

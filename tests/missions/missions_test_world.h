@@ -20,12 +20,7 @@ inline engine::AudioClip kCheckPoint{"CheckPoint", 0.5f};
 inline engine::AudioClip kCashCollected{"CashCollected", 0.5f};
 inline engine::AudioClip kDiamondCollected{"DiamondCollected", 0.5f};
 
-// An engine on the shipped data directory, for the tests of the shipped scenes.
-inline engine::EngineOptions shippedData() {
-    engine::EngineOptions o;
-    o.dataDir = CARSIM_SOURCE_DATA_DIR;
-    return o;
-}
+using enginetest::shippedData;
 
 // Where the bodies wait when they are in no volume.
 inline constexpr engine::Vec3 kAway{500, 0, 500};

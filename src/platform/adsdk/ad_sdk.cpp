@@ -4,10 +4,8 @@
 
 namespace carsim::adsdk {
 
-// The headless build serves both services from the simulation; a phone build
-// links bindings to the real SDKs here instead.
-AdSdk& adSdk(engine::Engine& e) { return e.service<SimulatedAdSdk>(); }
-VideoAdService& videoAds(engine::Engine& e) { return e.service<SimulatedAdSdk>(); }
+AdSdk& adSdk(engine::Engine& e) { return e.service<AdSdk>(); }
+VideoAdService& videoAds(engine::Engine& e) { return e.service<VideoAdService>(); }
 
 std::string_view formatName(AdFormat f) {
     switch (f) {
@@ -31,3 +29,12 @@ std::string_view positionName(AdPosition p) {
 }
 
 }  // namespace carsim::adsdk
+
+// Both default to the one simulation, which tests reach as service<SimulatedAdSdk>().
+std::shared_ptr<carsim::adsdk::AdSdk> engine::DefaultBackend<carsim::adsdk::AdSdk>::create(engine::Engine& e) {
+    return e.sharedService<carsim::adsdk::SimulatedAdSdk>();
+}
+std::shared_ptr<carsim::adsdk::VideoAdService> engine::DefaultBackend<carsim::adsdk::VideoAdService>::create(
+    engine::Engine& e) {
+    return e.sharedService<carsim::adsdk::SimulatedAdSdk>();
+}

@@ -1,7 +1,7 @@
 // What the game needs of the mobile advertising SDK and of the second
-// vendor's video-ad service. The ad units talk only to these interfaces; the
-// headless build serves them with SimulatedAdSdk, a phone build with bindings
-// to the real SDKs.
+// vendor's video-ad service. The ad units talk only to these interfaces; both
+// default to one SimulatedAdSdk, and a phone build provides bindings to the
+// real SDKs (engine.provide<AdSdk>(...), engine.provide<VideoAdService>(...)).
 //
 // Threading: a real SDK raises its events on its own threads. Implementations
 // queue them and hand them over on the main thread at the start of a frame,
@@ -10,12 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-namespace engine {
-class Engine;
-}
+#include "platform/engine/services.h"
 
 namespace carsim::adsdk {
 
@@ -106,7 +105,7 @@ public:
     virtual void show(const std::string& placementId, VideoListener listener) = 0;
 };
 
-// The SDKs of this build, owned by the engine and kept for the whole run.
+// The SDKs the engine runs on: `e.service<AdSdk>()` and `e.service<VideoAdService>()`.
 AdSdk& adSdk(engine::Engine& e);
 VideoAdService& videoAds(engine::Engine& e);
 
@@ -114,3 +113,12 @@ std::string_view formatName(AdFormat f);    // "banner", "interstitial", "reward
 std::string_view positionName(AdPosition p);  // "top", "bottom", "top-left", ...
 
 }  // namespace carsim::adsdk
+
+template <>
+struct engine::DefaultBackend<carsim::adsdk::AdSdk> {
+    static std::shared_ptr<carsim::adsdk::AdSdk> create(engine::Engine& e);
+};
+template <>
+struct engine::DefaultBackend<carsim::adsdk::VideoAdService> {
+    static std::shared_ptr<carsim::adsdk::VideoAdService> create(engine::Engine& e);
+};

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <stdexcept>
 
 #include <fmt/format.h>
+
+#include "platform/engine/guarded.h"
 
 namespace carsim::adsdk {
 namespace {
@@ -341,15 +342,7 @@ void SimulatedAdSdk::beginFrame() {
     std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
-    for (auto& p : due) {
-        try {
-            p.deliver();
-        } catch (const std::exception& e) {
-            engine_.log().error(std::string("ad event handler failed: ") + e.what());
-        } catch (...) {
-            engine_.log().error("ad event handler failed: unknown exception");
-        }
-    }
+    for (auto& p : due) engine::guarded(engine_.log(), "ad event handler failed", p.deliver);
 }
 
 }  // namespace carsim::adsdk

@@ -25,23 +25,37 @@ void AudioSource::Play() {
     playing_ = clip != nullptr;
     paused_ = false;
     time_ = 0;
-    if (playing_) ++playCount_;
+    if (!playing_) return;
+    ++playCount_;
+    engine().audio().output().play(*this, *clip, mute ? 0.0f : volume, false);
 }
 
 void AudioSource::Stop() {
+    bool sounding = playing_ || !oneShots_.empty();
     playing_ = false;
     paused_ = false;
     time_ = 0;
     oneShots_.clear();
+    if (sounding && gameObject()) engine().audio().output().stop(*this);
 }
 
-void AudioSource::Pause() { paused_ = playing_; }
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::Pause() {
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    engine().audio().output().setPaused(*this, true);
+}
 
-void AudioSource::PlayOneShot(AudioClip* c, float) {
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    engine().audio().output().setPaused(*this, false);
+}
+
+void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     if (!isLive() || !c) return;
     oneShots_.push_back(c->length);
     ++playCount_;
+    engine().audio().output().play(*this, *c, mute ? 0.0f : volume * volumeScale, true);
 }
 
 bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }
@@ -72,6 +86,18 @@ void AudioSource::becameDead() {
     Stop();
     engine().audio().remove(this);
     Behaviour::becameDead();
+}
+
+std::shared_ptr<AudioOutput> DefaultBackend<AudioOutput>::create(Engine&) {
+    return std::make_shared<SilentAudioOutput>();
+}
+
+AudioOutput& AudioSystem::output() { return engine_.service<AudioOutput>(); }
+
+void AudioSystem::setPause(bool p) {
+    if (p == paused_) return;
+    paused_ = p;
+    output().setListenerPaused(p);
 }
 
 void AudioSystem::remove(AudioSource* s) {

@@ -1,12 +1,14 @@
-// Audio sources and the global listener pause. Nothing is heard headless;
-// what is tracked is what the game can observe: what plays, for how long,
-// and whether it is paused.
+// Audio sources and the global listener pause. The audio system tracks what
+// the game can observe (what plays, for how long, whether it is paused); an
+// AudioOutput backend makes it heard. Headless, nothing is.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/services.h"
 
 namespace engine {
 
@@ -51,12 +53,39 @@ private:
 
 class Engine;
 
+// Where sound goes. Told what starts, stops and pauses; playing a clip to
+// its end (or looping it) is the output's own business. The source is passed
+// for the call only: an output that keeps it holds a Ref.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual void play(AudioSource& source, const AudioClip& clip, float volume, bool oneShot) = 0;
+    virtual void stop(AudioSource& source) = 0;                 // every sound of the source
+    virtual void setPaused(AudioSource& source, bool paused) = 0;  // the source's own pause
+    virtual void setListenerPaused(bool paused) = 0;            // the global pause
+};
+
+// Headless: no sound device.
+class SilentAudioOutput final : public AudioOutput {
+public:
+    void play(AudioSource&, const AudioClip&, float, bool) override {}
+    void stop(AudioSource&) override {}
+    void setPaused(AudioSource&, bool) override {}
+    void setListenerPaused(bool) override {}
+};
+
+template <>
+struct DefaultBackend<AudioOutput> {
+    static std::shared_ptr<AudioOutput> create(Engine& e);
+};
+
 class AudioSystem {
 public:
     explicit AudioSystem(Engine& e) : engine_(e) {}
     // The listener's pause: every source stops advancing.
     bool pause() const { return paused_; }
-    void setPause(bool p) { paused_ = p; }
+    void setPause(bool p);
+    AudioOutput& output();
     void add(AudioSource* s) { sources_.push_back(s); }
     void remove(AudioSource* s);
     void update();

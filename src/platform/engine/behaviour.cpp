@@ -40,11 +40,7 @@ void Component::setEnabled(bool on) {
 
 void Behaviour::becameLive() {
     Lifecycle& lc = engine().lifecycle();
-    try {
-        OnEnable();
-    } catch (const std::exception& e) {
-        logUncaught(*this, "OnEnable", e.what());
-    }
+    guarded(*this, "OnEnable", [this] { OnEnable(); });
     if (!isLive()) return;  // OnEnable switched itself off again
     if (!started_) {
         if (!startQueued_) {
@@ -64,11 +60,7 @@ void Behaviour::becameDead() {
     lc.update.remove(*this);
     lc.fixedUpdate.remove(*this);
     lc.lateUpdate.remove(*this);
-    try {
-        OnDisable();
-    } catch (const std::exception& e) {
-        logUncaught(*this, "OnDisable", e.what());
-    }
+    guarded(*this, "OnDisable", [this] { OnDisable(); });
 }
 
 void Behaviour::StartCoroutine(Routine&& routine) {

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/guarded.h"
 #include "platform/engine/object.h"
 #include "platform/engine/reflection.h"
 
@@ -126,28 +126,25 @@ private:
     int32_t dispatchSlot_[3] = {-1, -1, -1};
 };
 
-// Runs a hook over a bucket of one class, non-virtually. A throwing behaviour
-// is logged and the others go on: no exception escapes the frame loop.
-#define CARSIM_RUN_HOOK(Hook)                                                   \
-    for (size_t i = 0; i < n; ++i) {                                            \
-        Behaviour* b = items[i];                                                \
-        if (!b) continue;                                                       \
-        try {                                                                   \
-            static_cast<C*>(b)->C::Hook();                                      \
-        } catch (const std::exception& e) {                                     \
-            logUncaught(*b, #Hook, e.what());                                   \
-        } catch (...) {                                                         \
-            logUncaught(*b, #Hook, "unknown exception");                       \
-        }                                                                       \
-    }
+// Runs a hook over a bucket of one class, non-virtually (`C::Update()`: the
+// bucket holds only C). A throwing behaviour is logged and the others go on.
+template <class Call>
+void runHook(Behaviour* const* items, size_t n, std::string_view hook, Call call) {
+    for (size_t i = 0; i < n; ++i)
+        if (Behaviour* b = items[i]) guarded(*b, hook, [&] { call(b); });
+}
 
 template <class C>
-void runUpdate(Behaviour* const* items, size_t n) { CARSIM_RUN_HOOK(Update) }
+void runUpdate(Behaviour* const* items, size_t n) {
+    runHook(items, n, "Update", [](Behaviour* b) { static_cast<C*>(b)->C::Update(); });
+}
 template <class C>
-void runFixedUpdate(Behaviour* const* items, size_t n) { CARSIM_RUN_HOOK(FixedUpdate) }
+void runFixedUpdate(Behaviour* const* items, size_t n) {
+    runHook(items, n, "FixedUpdate", [](Behaviour* b) { static_cast<C*>(b)->C::FixedUpdate(); });
+}
 template <class C>
-void runLateUpdate(Behaviour* const* items, size_t n) { CARSIM_RUN_HOOK(LateUpdate) }
-
-#undef CARSIM_RUN_HOOK
+void runLateUpdate(Behaviour* const* items, size_t n) {
+    runHook(items, n, "LateUpdate", [](Behaviour* b) { static_cast<C*>(b)->C::LateUpdate(); });
+}
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/assets.h"
@@ -10,17 +11,19 @@
 
 namespace engine {
 
+bool GameManifest::hasScene(std::string_view name) const {
+    return std::find(scenes.begin(), scenes.end(), name) != scenes.end();
+}
+
+std::shared_ptr<Clock> DefaultBackend<Clock>::create(Engine& e) {
+    if (e.options().virtualClock) return std::make_shared<VirtualClock>(e.options().frameStep);
+    return std::make_shared<RealClock>();
+}
+
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
     // A virtual frame that takes no time would never end a timed run.
     bool badStep = !std::isfinite(options_.frameStep) || options_.frameStep <= 0;
     if (badStep) options_.frameStep = 1.0 / 60.0;
-    if (options_.virtualClock) {
-        auto vc = std::make_unique<VirtualClock>(options_.frameStep);
-        virtualClock_ = vc.get();
-        clock_ = std::move(vc);
-    } else {
-        clock_ = std::make_unique<RealClock>();
-    }
     log_.setClock([this] { return std::pair<uint64_t, double>{time_.frameCount(), time_.time()}; });
     log_.addSink([this](const LogLine& l) {
         timeline_.add({TimelineEvent::Kind::Log, l.frame, l.time, time_.unscaledTime(), l.text});
@@ -39,6 +42,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
         for (const auto& e : errors) log_.error(e);
     }
     if (badStep) log_.warning("Frame step must be a positive number of seconds; using 1/60");
+    if (options_.game.backends) options_.game.backends(*this);
 }
 
 Engine::~Engine() { scenes_.unloadAll(); }
@@ -47,10 +51,13 @@ void Engine::replacePrefs(std::unique_ptr<PrefStore> store) {
     if (store) prefs_ = std::move(store);
 }
 
+VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(&service<Clock>()); }
+
 void Engine::frame() {
-    time_.beginFrame(clock_->tick());
+    time_.beginFrame(service<Clock>().tick());
+    service<InputSource>().poll(input_);
     input_.beginFrame();
-    for (auto& [type, s] : services_) s->beginFrame();
+    services_.beginFrame();
     lifecycle_.runStarts();
     for (int i = time_.fixedStepsDue(); i > 0; --i) {
         time_.beginFixedStep();

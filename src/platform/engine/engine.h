@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/application.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/services.h"
 #include "platform/engine/time.h"
 #include "platform/engine/timeline.h"
 
@@ -26,15 +28,21 @@ class PhysicsSystem;
 class PrefStore;
 class TemplateLibrary;
 
-// Platform stand-ins (ad SDK, vehicle package, ...) hang off the engine as
-// services, created on first use and destroyed with it.
-class Service {
-public:
-    virtual ~Service() = default;
-    virtual void beginFrame() {}
+// What a game hands the engine: the scenes it loads by name and the platform
+// backends it runs on. The engine itself names no scene and no backend.
+struct GameManifest {
+    // The scenes, each the file scenes/<name>.json of the data directory. A
+    // name is never a path: LoadScene refuses anything not listed here.
+    std::vector<std::string> scenes;
+    // Installs the program's backends (Engine::provide) as soon as the engine
+    // is built, before anything uses them. Unset: the registered stand-ins.
+    std::function<void(Engine&)> backends;
+
+    bool hasScene(std::string_view name) const;
 };
 
 struct EngineOptions {
+    GameManifest game;
     std::filesystem::path dataDir;   // holds scenes/, templates/, assets.json; empty = nothing to load
     std::string prefsPath = ":memory:";
     bool virtualClock = true;
@@ -77,14 +85,33 @@ public:
     TemplateLibrary& templates() { return *templates_; }
     AudioSystem& audio() { return *audio_; }
     PhysicsSystem& physics() { return *physics_; }
-    VirtualClock* virtualClock() { return virtualClock_; }
+    // The clock's virtual-clock controls; null when the clock is not virtual.
+    VirtualClock* virtualClock();
 
-    template <class T>
-    T& service() {
-        for (auto& [type, s] : services_)
-            if (type == typeid(T)) return static_cast<T&>(*s);
-        services_.emplace_back(typeid(T), std::make_unique<T>(*this));
-        return static_cast<T&>(*services_.back().second);
+    // The backend serving interface I (services.h): the one provided, else
+    // the registered default, built on first use.
+    template <class I>
+    I& service() {
+        if (I* s = services_.find<I>()) return *s;
+        if constexpr (HasDefaultBackend<I>) {
+            return services_.provide<I>(std::shared_ptr<I>(DefaultBackend<I>::create(*this)));
+        } else {
+            static_assert(!std::is_abstract_v<I>, "an interface needs a registered default: specialise DefaultBackend");
+            return services_.provide<I>(std::make_shared<I>(*this));
+        }
+    }
+    // The same, shared: for a default that serves several interfaces with one object.
+    template <class I>
+    std::shared_ptr<I> sharedService() {
+        service<I>();
+        return services_.share<I>();
+    }
+    // Installs `backend` for interface I; callers that ask from now on get it.
+    // Provide before the first frame: a backend replaced later stays alive but
+    // is no longer asked.
+    template <class I, class Impl>
+    Impl& provide(std::shared_ptr<Impl> backend) {
+        return services_.provide<I>(std::move(backend));
     }
 
     // Scene objects. A copy joins `parent`, or else the active scene, and
@@ -108,8 +135,6 @@ private:
     EngineOptions options_;
     Log log_;
     Time time_;
-    std::unique_ptr<Clock> clock_;
-    VirtualClock* virtualClock_ = nullptr;
     Input input_;
     Random random_;
     Screen screen_;
@@ -123,7 +148,7 @@ private:
     std::unique_ptr<TemplateLibrary> templates_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PhysicsSystem> physics_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;  // creation order
+    ServiceRegistry services_;
     SceneManager scenes_{*this};  // last: its scenes go first, while the subsystems still exist
 };
 

@@ -173,4 +173,6 @@ void Input::beginFrame() {
     queue_.clear();
 }
 
+std::shared_ptr<InputSource> DefaultBackend<InputSource>::create(Engine&) { return std::make_shared<HeadlessInput>(); }
+
 }  // namespace engine

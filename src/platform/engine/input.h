@@ -6,12 +6,14 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/math.h"
+#include "platform/engine/services.h"
 
 namespace engine {
 
@@ -101,6 +103,27 @@ private:
     int nextFinger_ = 0;
     int pointerFinger_ = -1;  // the held pointer's touch, or -1
     std::function<bool(Vec2)> uiHitTest_;
+};
+
+// Where device input comes from: a window's keyboard, mouse and touch
+// screen. Polled once at the start of every frame, before that frame's input
+// takes effect; it hands over what happened since the last poll through
+// Input's queue functions, as scenarios and tests do.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void poll(Input& input) = 0;
+};
+
+// Headless: there are no devices, so input is only what scenarios and tests queue.
+class HeadlessInput final : public InputSource {
+public:
+    void poll(Input&) override {}
+};
+
+template <>
+struct DefaultBackend<InputSource> {
+    static std::shared_ptr<InputSource> create(Engine& e);
 };
 
 }  // namespace engine

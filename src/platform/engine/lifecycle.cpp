@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/guarded.h"
 #include "platform/engine/physics/physics_system.h"
 
 namespace engine {
@@ -95,17 +96,6 @@ void collect(GameObject& go, bool active, std::vector<GameObject*>& out,
     out.push_back(&go);
     for (const auto& c : go.children())
         if (c->activeSelf()) collect(*c, active, out, set);
-}
-
-template <class F>
-void guarded(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        logUncaught(c, what, e.what());
-    } catch (...) {
-        logUncaught(c, what, "unknown exception");
-    }
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "platform/engine/asserts.h"
 
 namespace engine {
 
@@ -87,8 +88,9 @@ public:
     Ref(const Ref<U>& o) : Ref(o.get()) {}
 
     T* get() const { return ptr_ && Object::alive(id_) ? ptr_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Dereferencing asks for a live target: test with get() or `if (ref)` first.
+    T* operator->() const { return live(); }
+    T& operator*() const { return *live(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
@@ -98,6 +100,11 @@ public:
     T* unchecked() const { return ptr_; }
 
 private:
+    T* live() const {
+        T* p = get();
+        CARSIM_ASSERT(p, ptr_ ? "dereferencing a Ref whose object was destroyed" : "dereferencing a null Ref");
+        return p;
+    }
     T* ptr_ = nullptr;
     ObjectId id_;
 };

@@ -22,6 +22,25 @@ std::string_view argKindName(ArgKind k) {
     return "?";
 }
 
+bool opArgFits(ArgKind kind, const OpArg& a) {
+    switch (kind) {
+    case ArgKind::None: return std::holds_alternative<std::monostate>(a);
+    case ArgKind::Bool: return std::holds_alternative<bool>(a);
+    case ArgKind::Int:
+    case ArgKind::Enum: return std::holds_alternative<int>(a);
+    case ArgKind::Float: return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
+    case ArgKind::String: return std::holds_alternative<std::string>(a);
+    case ArgKind::Object: return std::holds_alternative<GameObject*>(a);
+    }
+    return false;
+}
+
+std::string opArgMismatch(const Component& c, const char* op, ArgKind kind, const OpArg& a) {
+    static constexpr const char* kGiven[] = {"no argument", "a bool", "an int", "a float", "a string", "an object"};
+    return "operation " + c.classInfo().name + "." + op + " takes " + std::string(argKindName(kind)) +
+           ", called with " + kGiven[a.index()];
+}
+
 const FieldInfo* StructInfo::field(std::string_view n) const {
     for (const auto& f : fields)
         if (f.name == n) return &f;
@@ -64,6 +83,7 @@ const ClassInfo* ClassRegistry::find(std::string_view name) const {
 }
 
 void ClassRegistry::add(ClassInfo* info) {
+    CARSIM_ASSERT(!byName_.contains(info->name), "class '" + info->name + "' registered twice");
     info->typeIndex = static_cast<uint32_t>(classes_.size());
     classes_.push_back(info);
     byName_.emplace(info->name, info);  // the name is set and never changes afterwards
@@ -172,13 +192,6 @@ Json writeStruct(const StructInfo& info, const void* owner) {
 
 void startRoutineOn(Component& c, Routine&& r) {
     if (c.classInfo().isBehaviour) static_cast<Behaviour&>(c).StartCoroutine(std::move(r));
-}
-
-void logUncaught(Component& c, std::string_view where, std::string_view what) {
-    std::string msg = "Exception in " + c.classInfo().name + "." + std::string(where);
-    if (c.gameObject()) msg += " on '" + c.gameObject()->path() + "'";
-    msg += ": " + std::string(what);
-    if (c.gameObject()) c.engine().log().error(std::move(msg));
 }
 
 }  // namespace engine

@@ -147,6 +147,9 @@ struct OpInfo {
 };
 
 std::string_view argKindName(ArgKind k);
+// Is `a` what an operation taking `kind` may be called with (an int serves a float)?
+bool opArgFits(ArgKind kind, const OpArg& a);
+std::string opArgMismatch(const Component& c, const char* op, ArgKind kind, const OpArg& a);
 
 // Runtime description of a component class.
 class ClassInfo {
@@ -177,7 +180,7 @@ public:
 class ClassRegistry {
 public:
     static ClassRegistry& get();
-    const ClassInfo* find(std::string_view name) const;  // the first registered of that name
+    const ClassInfo* find(std::string_view name) const;  // names are unique: a second class of a name is asserted
     const std::vector<const ClassInfo*>& all() const { return classes_; }
     void add(ClassInfo* info);
 
@@ -199,8 +202,6 @@ class StructBuilder;
 // Enums opt in with a specialisation of EnumNames<E> carrying `static const EnumInfo& info()`.
 template <class E>
 struct EnumNames;
-
-void logUncaught(Component& c, std::string_view where, std::string_view what);
 
 }  // namespace engine
 

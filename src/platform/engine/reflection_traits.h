@@ -437,7 +437,15 @@ public:
             o.arg = o.params.front().kind;
             o.enumInfo = o.params.front().enumInfo;
         }
-        o.callWith = [m](Component& c, std::span<const OpArg> a) {
+        // Callers convert what they were given to each parameter's kind first
+        // (toOpParam); a mismatch here is a bug in the caller. An argument
+        // beyond the parameters must be none.
+        o.callWith = [m, name](Component& c, std::span<const OpArg> a) {
+            static constexpr ArgKind kinds[] = {ArgTraits<std::decay_t<A>>::kind..., ArgKind::None};
+            for (size_t i = 0; i < a.size(); ++i) {
+                [[maybe_unused]] const ArgKind k = kinds[i < sizeof...(A) ? i : sizeof...(A)];
+                CARSIM_ASSERT(opArgFits(k, a[i]), opArgMismatch(c, name, k, a[i]));
+            }
             invokeWith<A...>(c, m, a, std::index_sequence_for<A...>{});
         };
         info_.ops.push_back(std::move(o));

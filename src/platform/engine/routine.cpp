@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/guarded.h"
 #include "platform/engine/time.h"
 
 namespace engine {
@@ -66,13 +67,7 @@ bool RoutineScheduler::resume(size_t index) {
     Entry& e = entries_[index];
     e.running = false;
     if (h.promise().exception) {
-        try {
-            std::rethrow_exception(h.promise().exception);
-        } catch (const std::exception& ex) {
-            if (Object::alive(e.ownerId)) logUncaught(*e.owner, "routine", ex.what());
-        } catch (...) {
-            if (Object::alive(e.ownerId)) logUncaught(*e.owner, "routine", "unknown exception");
-        }
+        if (Object::alive(e.ownerId)) logUncaught(*e.owner, "routine", h.promise().exception);
         return false;
     }
     return !h.done() && !e.stopped;
@@ -148,13 +143,7 @@ void RoutineScheduler::run() {
         PendingInvoke inv = invokes_[i];
         invokes_[i].cancelled = true;
         if (!Object::alive(inv.ownerId)) continue;
-        try {
-            inv.op->call(*inv.owner, OpArg{});
-        } catch (const std::exception& ex) {
-            logUncaught(*inv.owner, inv.op->name, ex.what());
-        } catch (...) {
-            logUncaught(*inv.owner, inv.op->name, "unknown exception");
-        }
+        guarded(*inv.owner, inv.op->name, [&] { inv.op->call(*inv.owner, OpArg{}); });
     }
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const PendingInvoke& i) { return i.cancelled; }),
                    invokes_.end());

@@ -217,7 +217,7 @@ public:
                 if (!failed_.contains(at)) errors_.push_back(at + ": required reference is missing");
             }
             std::vector<std::string> problems;
-            c->validate(problems);
+            guarded(*c, "validate", [&] { c->validate(problems); });
             for (auto& p : problems) errors_.push_back(file_ + ": " + go.path() + ": " + ci.name + "." + p);
         }
         for (const auto& ch : go.children()) check(*ch);
@@ -465,7 +465,8 @@ std::unique_ptr<Scene> SceneLoader::parse(std::string_view sceneName, const std:
         if (it.key() != "scene" && it.key() != "objects" && it.key() != "templates")
             errors.push_back(file + ": unknown key '" + it.key() + "'");
     if (auto it = doc.find("scene"); it != doc.end()) {
-        if (!it->is_string() || !SceneManager::isSceneName(it->get<std::string>()))
+        // The scene set itself is the manager's to check, on the name it loads.
+        if (!it->is_string())
             errors.push_back(file + ": unknown scene name " + it->dump());
         else if (it->get<std::string>() != sceneName)
             errors.push_back(file + ": names scene '" + it->get<std::string>() + "' but is loaded as '" +

@@ -7,18 +7,9 @@
 
 namespace engine {
 
-const std::vector<std::string>& SceneManager::sceneNames() {
-    // The decal demo's "Game" and "scene" join the set together with their
-    // scene files.
-    static const std::vector<std::string> names = {"Splash",   "MainMenu",      "Garage",
-                                                   "Gameplay", "Gameplay_City", "Gameplay_Stunts"};
-    return names;
-}
+const std::vector<std::string>& SceneManager::sceneNames() const { return engine_.options().game.scenes; }
 
-bool SceneManager::isSceneName(std::string_view name) {
-    const auto& n = sceneNames();
-    return std::find(n.begin(), n.end(), name) != n.end();
-}
+bool SceneManager::isSceneName(std::string_view name) const { return engine_.options().game.hasScene(name); }
 
 SceneManager::~SceneManager() { unloadAll(); }
 

@@ -1,4 +1,5 @@
-// Loading scenes by name. The names are a fixed set; a name is never a path.
+// Loading scenes by name. The names are the game's (GameManifest::scenes);
+// a name is never a path.
 #pragma once
 
 #include <memory>
@@ -35,9 +36,9 @@ public:
     explicit SceneManager(Engine& e) : engine_(e) {}
     ~SceneManager();
 
-    // The scenes of the game.
-    static const std::vector<std::string>& sceneNames();
-    static bool isSceneName(std::string_view name);
+    // The scenes of the game, as its manifest lists them.
+    const std::vector<std::string>& sceneNames() const;
+    bool isSceneName(std::string_view name) const;
 
     Scene* activeScene() const { return active_.get(); }
     Scene& persistentScene();  // objects marked to survive scene changes

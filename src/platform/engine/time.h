@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+
+#include "platform/engine/services.h"
 
 namespace engine {
 
@@ -42,6 +45,12 @@ public:
 private:
     std::chrono::steady_clock::time_point last_;
     bool started_ = false;
+};
+
+// The default clock follows EngineOptions: virtual unless asked for real time.
+template <>
+struct DefaultBackend<Clock> {
+    static std::shared_ptr<Clock> create(Engine& e);
 };
 
 class Time {

@@ -1,6 +1,9 @@
 // Stand-in for the bought vehicle package: arcade vehicles, their driving
 // input, the dashboard's speed and gear labels, the driving camera with its
 // intro and chase modes, and the car audio pause. Its settings outlive scenes.
+// The game reaches it as engine.service<VehiclePackage>(); a program or a test
+// swaps it with engine.provide<VehiclePackage>(...) for a subclass that
+// overrides the game-facing operations below.
 #pragma once
 
 #include <string>
@@ -21,7 +24,7 @@ struct MobileInput {
     float gas = 0, brake = 0, steer = 0;  // 0..1, 0..1, -1..1
 };
 
-class VehiclePackage final : public engine::Service {
+class VehiclePackage : public engine::Service {
 public:
     explicit VehiclePackage(engine::Engine& e) : engine_(e) {}
 
@@ -29,10 +32,10 @@ public:
     MobileController mobileController = MobileController::TouchScreen;
     bool useMiles = false;
 
-    void SetMobileController(MobileController m) { mobileController = m; }
+    virtual void SetMobileController(MobileController m) { mobileController = m; }
 
     // The driving camera of the current scene (the one enabled last).
-    DrivingCamera* camera() const;
+    virtual DrivingCamera* camera() const;
     void registerCamera(DrivingCamera* c);
     void unregisterCamera(DrivingCamera* c);
 
@@ -44,13 +47,13 @@ public:
 
     // Dashboard labels, kept current every frame: whole km/h (× 0.62 in
     // miles) and the gear counted from 1, "N" in neutral, "R" in reverse.
-    const std::string& speedText() const { return speedText_; }
-    const std::string& gearText() const { return gearText_; }
+    virtual const std::string& speedText() const { return speedText_; }
+    virtual const std::string& gearText() const { return gearText_; }
     void refreshDashboard();
 
     // Car audio: engine sounds of every vehicle pause together.
-    void PauseCarAudio() { carAudioPaused_ = true; }
-    void ResumeCarAudio() { carAudioPaused_ = false; }
+    virtual void PauseCarAudio() { carAudioPaused_ = true; }
+    virtual void ResumeCarAudio() { carAudioPaused_ = false; }
     bool carAudioPaused() const { return carAudioPaused_; }
 
     MobileInput mobileInput;

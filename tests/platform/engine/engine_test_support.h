@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/GameManifest.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -130,6 +131,7 @@ public:
     void scene(const std::string& name, const std::string& text) const { write("scenes/" + name + ".json", text); }
     engine::EngineOptions options() const {
         engine::EngineOptions o;
+        o.game = carsim::gameManifest();
         o.dataDir = dir_;
         return o;
     }
@@ -137,5 +139,14 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// An engine on the game's shipped data directory, for the tests of the
+// shipped scenes.
+inline engine::EngineOptions shippedData() {
+    engine::EngineOptions o;
+    o.game = carsim::gameManifest();
+    o.dataDir = CARSIM_SOURCE_DATA_DIR;
+    return o;
+}
 
 }  // namespace enginetest

@@ -108,7 +108,6 @@ TEST(Ref, StaticInstanceOfAnUnloadedSceneIsAbsent) {
     second.adopt();
     EXPECT_FALSE(ObSingleton::instance);
     EXPECT_EQ(ObSingleton::instance.get(), nullptr);
-    EXPECT_EQ(ObSingleton::instance.operator->(), nullptr);
 }
 
 TEST(Ref, InstanceKeptAcrossLoadsStaysPresent) {

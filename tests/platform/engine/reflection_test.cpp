@@ -239,9 +239,12 @@ TEST(Reflection, OperationsTakeTheirDeclaredArgument) {
     EXPECT_EQ(a.mode, RfMode::Done);
     EXPECT_EQ(a.title, "hi");
     EXPECT_EQ(a.speed, 3.0f);
-    // A wrong argument kind reads as the type's zero rather than failing.
-    c.op("SetCount")->call(a, engine::OpArg{std::string("x")});
-    EXPECT_EQ(a.count, 0);
+    // A wrong argument kind is a caller's bug, asserted where asserts are on
+    // (asserts_test); a release build reads it as the type's zero.
+    if (!engine::kAssertsEnabled) {
+        c.op("SetCount")->call(a, engine::OpArg{std::string("x")});
+        EXPECT_EQ(a.count, 0);
+    }
 }
 
 TEST(Reflection, AnOperationMayTakeSeveralArguments) {

@@ -215,11 +215,34 @@ TEST_F(SceneManagerTest, SceneChangeIsOnTheTimeline) {
     EXPECT_EQ(scenes, (std::vector<std::string>{"MainMenu", "Garage"}));
 }
 
-TEST(SceneManagerNames, AreAFixedSet) {
-    EXPECT_TRUE(engine::SceneManager::isSceneName("Gameplay_Stunts"));
-    EXPECT_TRUE(engine::SceneManager::isSceneName("Splash"));
-    EXPECT_FALSE(engine::SceneManager::isSceneName("gameplay"));
-    EXPECT_FALSE(engine::SceneManager::isSceneName(""));
+TEST(SceneManagerNames, AreTheOnesTheGameHandsTheEngine) {
+    // A game of its own: the engine loads its scenes and refuses this game's.
+    ScratchData data;
+    data.scene("Game", oneObjectScene("Game", "Figure"));
+    data.scene("scene", oneObjectScene("scene", "Car"));
+    data.scene("MainMenu", oneObjectScene("MainMenu", "Menu"));
+    engine::EngineOptions o = data.options();
+    o.game = engine::GameManifest{.scenes = {"Game", "scene"}, .backends = {}};
+    engine::Engine e(o);
+    EXPECT_EQ(e.scenes().sceneNames(), (std::vector<std::string>{"Game", "scene"}));
+    ASSERT_TRUE(e.scenes().loadNow("Game"));
+    EXPECT_TRUE(e.scenes().LoadScene("scene"));
+    e.frame();
+    EXPECT_EQ(e.scenes().activeScene()->name(), "scene");
+    EXPECT_FALSE(e.scenes().LoadScene("MainMenu"));
+    EXPECT_TRUE(enginetest::loggedErrorContaining(e, "'MainMenu' couldn't be loaded because it is not one of the game's scenes"));
+
+    for (const char* name : {"Gameplay_Stunts", "Splash"}) EXPECT_TRUE(carsim::gameManifest().hasScene(name)) << name;
+    for (const char* name : {"gameplay", "", "../Splash"}) EXPECT_FALSE(carsim::gameManifest().hasScene(name)) << name;
+}
+
+TEST(SceneManagerNames, AnEngineWithoutAManifestLoadsNoSceneByName) {
+    ScratchData data;
+    data.scene("MainMenu", oneObjectScene("MainMenu", "Menu"));
+    engine::EngineOptions o = data.options();
+    o.game = {};
+    engine::Engine e(o);
+    EXPECT_FALSE(e.scenes().loadNow("MainMenu"));
 }
 
 }  // namespace scenemanagertest

@@ -13,6 +13,7 @@
 #include "platform/decal/decal_painter.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_test_support.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
@@ -31,12 +32,7 @@ struct Game {
     render::FrameRenderer renderer{CARSIM_SOURCE_DATA_DIR};
     Framebuffer fb;
 
-    Game() : e(options()) { fb.resize(kW, kH); }
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.dataDir = CARSIM_SOURCE_DATA_DIR;
-        return o;
-    }
+    Game() : e(enginetest::shippedData()) { fb.resize(kW, kH); }
     // Free roam in the city, driving under the chase camera.
     void drive() {
         e.prefs().SetInt(carsim::keys::City, 1);
@@ -85,7 +81,7 @@ engine::GameObject* playerBody(engine::Engine& e) {
 
 TEST(Render, TheChaseViewShowsTheCarInItsPaintAtTheCentre) {
     Game g;
-    g.drive();
+    ASSERT_NO_FATAL_FAILURE(g.drive());
     engine::GameObject* body = playerBody(g.e);
     ASSERT_NE(body, nullptr);
     const Color paint = body->GetComponent<engine::Renderer>()->currentMaterial()->color;
@@ -104,7 +100,7 @@ TEST(Render, TheChaseViewShowsTheCarInItsPaintAtTheCentre) {
 
 TEST(Render, ADecalPaintedOnTheBodyChangesItsPixelsAndNothingElse) {
     Game g;
-    g.drive();
+    ASSERT_NO_FATAL_FAILURE(g.drive());
     engine::GameObject* body = playerBody(g.e);
     ASSERT_NE(body, nullptr);
     const Framebuffer before = g.shot();
@@ -131,7 +127,7 @@ TEST(Render, ADecalPaintedOnTheBodyChangesItsPixelsAndNothingElse) {
 
 TEST(Render, ThePausePanelCoversTheWorld) {
     Game g;
-    g.drive();
+    ASSERT_NO_FATAL_FAILURE(g.drive());
     auto dark = [](render::Pixel p) { return luminance(p) < 0.2f; };
     const Framebuffer driving = g.shot();
     EXPECT_LT(share(driving, 0, 0, 1, 1, dark), 0.3);
@@ -198,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderEveryScene,
 
 TEST(Render, TheMapShowsTheWorldFromAboveWithTheCarMarkedAtTheCentre) {
     Game g;
-    g.drive();
+    ASSERT_NO_FATAL_FAILURE(g.drive());
     g.renderer.mapView = true;
     const Framebuffer map = g.shot();
     // The yellow marker sits on the car, in the middle of the picture.

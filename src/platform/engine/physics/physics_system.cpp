@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/guarded.h"
 #include "platform/engine/physics/world.h"
 
 namespace engine {
@@ -256,13 +257,9 @@ void PhysicsSystem::deliverTrigger(Collider& self, Collider& other, int phase) {
             Component* comp = go->components()[i].get();
             if (!comp->classInfo().isBehaviour || !comp->isLive()) continue;
             auto* b = static_cast<Behaviour*>(comp);
-            try {
-                if (phase == 0) b->OnTriggerEnter(other);
-                else if (phase == 1) b->OnTriggerStay(other);
-                else b->OnTriggerExit(other);
-            } catch (const std::exception& ex) {
-                logUncaught(*b, "OnTrigger", ex.what());
-            }
+            if (phase == 0) guarded(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(other); });
+            else if (phase == 1) guarded(*b, "OnTriggerStay", [&] { b->OnTriggerStay(other); });
+            else guarded(*b, "OnTriggerExit", [&] { b->OnTriggerExit(other); });
         }
     };
     GameObject* own = self.gameObject();
@@ -278,11 +275,7 @@ void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVe
             Component* comp = go->components()[i].get();
             if (!comp->classInfo().isBehaviour || !comp->isLive()) continue;
             auto* b = static_cast<Behaviour*>(comp);
-            try {
-                b->OnCollisionEnter(info);
-            } catch (const std::exception& ex) {
-                logUncaught(*b, "OnCollisionEnter", ex.what());
-            }
+            guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(info); });
         }
     };
     GameObject* own = self.gameObject();

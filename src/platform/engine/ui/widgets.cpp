@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/guarded.h"
 
 namespace engine {
 
@@ -46,11 +47,7 @@ void runBindings(Behaviour& widget, const std::vector<ButtonBinding>& bindings) 
             widget.engine().log().error(widget.classInfo().name + " '" + widget.gameObject()->path() + "': " + why);
             continue;
         }
-        try {
-            call.op->call(*call.component, call.arg);
-        } catch (const std::exception& e) {
-            logUncaught(*call.component, call.op->name, e.what());
-        }
+        guarded(*call.component, call.op->name, [&] { call.op->call(*call.component, call.arg); });
     }
 }
 
