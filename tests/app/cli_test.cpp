@@ -98,7 +98,7 @@ TEST_P(BadArguments, AreAClearErrorWithExitTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, BadArguments,
     testing::Values(BadArgs{{}, "A subcommand is required"},
-                    BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, help)"},
+                    BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, play, shot, help)"},
                     BadArgs{{"--frob"}, "unknown option '--frob' for 'carsim'"},
                     BadArgs{{"validate", "--frob"}, "unknown option '--frob' for 'carsim validate'"},
                     BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump)"},
