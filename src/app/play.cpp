@@ -16,6 +16,7 @@
 #include "app/scenario.h"
 #include "app/session_recorder.h"
 #include "core/GameManifest.h"
+#include "flow/FullScreenOption.h"
 #include "platform/engine/prefs.h"
 #include "platform/window/paced_clock.h"
 #include "platform/window/window.h"
@@ -162,6 +163,13 @@ int runPlay(const ProgramOptions& o, const PlayOptions& p, std::ostream& out, st
         code = exitCode(r);
         if (r.status != RunOutcome::Status::Passed) err << r.message << "\n";
     } else {
+        // The splash leaves the display settings (F5 for full screen) for
+        // every scene after it; a session that starts elsewhere gets them too.
+        if (first != "Splash") {
+            engine::GameObject* display = e.CreateGameObject("Display");
+            display->AddComponent<carsim::FullScreenOption>();
+            e.scenes().DontDestroyOnLoad(*display);
+        }
         if (!e.scenes().loadNow(first)) {
             err << "carsim: scene '" << first << "' does not load\n";
             return 2;

@@ -212,6 +212,26 @@ TEST_F(Cli, ValidatePrintsEveryError) {
     EXPECT_TRUE(contains(r.out, "6 errors")) << r.out;
 }
 
+TEST_F(Cli, ValidateReportsControlsThatOverlapAndWidgetsOffTheScreen) {
+    auto button = [](const char* name, int x0, int x1) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "offsetMin": [)" + std::to_string(x0) + R"(, 20], "offsetMax": [)" + std::to_string(x1) +
+               R"(, 80]}, {"type": "Image"}, {"type": "Button"}]})";
+    };
+    writeScene("MainMenu", R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + button("Play", 20, 220) +
+                               "," + button("Garage", 200, 400) + "," + button("Shop", 1200, 1400) + "]}]");
+    write("data/looks.json", R"({"sprites": {"Spr_X": {"colour": "#fff"}}})");
+    Result r = cli(with({"validate"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas: Play and Garage overlap at 1280 \u00d7 720")) << r.out;
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas: Play and Garage overlap at 1560 \u00d7 720")) << r.out;
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas/Shop: outside the 1280 \u00d7 720 screen (x 1200..1400, y 20..80)"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Canvas/Shop: outside the 1560")) << r.out;  // the phone is wide enough
+    EXPECT_TRUE(contains(r.out, "looks.json: sprites.Spr_X: unknown key 'colour'")) << r.out;
+    EXPECT_TRUE(contains(r.out, "4 errors")) << r.out;
+}
+
 TEST_F(Cli, TourPrintsTheTimelineAndStopsAtAFailedCheck) {
     Result r = cli(with({"tour"}));
     EXPECT_EQ(r.code, 1);
