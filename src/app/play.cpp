@@ -31,18 +31,20 @@ class WindowSink final : public InputSink {
 public:
     WindowSink(engine::Engine& e, window::Window& w, window::WindowInput& in) : engine_(e), window_(w), input_(in) {}
 
+    // Each event goes into SDL's queue and is handed on at once, so it acts
+    // at its step, as a script's input does headless.
     void key(engine::KeyCode k, bool down) override {
         if (int sym = window::sdlKeyOf(k)) window_.pushKey(sym, down);
+        input_.pump();
     }
     void pointer(Phase phase, engine::Vec2 p) override {
-        int x = 0, y = 0;
-        input_.toWindow(p, x, y);
-        if (phase == Phase::Move) window_.pushMouseMotion(x, y);
-        else window_.pushMouseButton(x, y, phase == Phase::Down);
+        push(phase, p);
+        input_.pump();
     }
     void tap(engine::Vec2 p) override {
-        pointer(Phase::Down, p);
-        pointer(Phase::Up, p);
+        push(Phase::Down, p);
+        push(Phase::Up, p);
+        input_.pump();
     }
     // A tap at the centre of the button's rect, when the button is what lies there.
     bool press(engine::GameObject& button) override {
@@ -60,6 +62,13 @@ public:
     }
 
 private:
+    void push(Phase phase, engine::Vec2 p) {
+        int x = 0, y = 0;
+        input_.toWindow(p, x, y);
+        if (phase == Phase::Move) window_.pushMouseMotion(x, y);
+        else window_.pushMouseButton(x, y, phase == Phase::Down);
+    }
+
     engine::Engine& engine_;
     window::Window& window_;
     window::WindowInput& input_;
@@ -72,7 +81,7 @@ double percentile(std::vector<float> v, double q) {
     return v[i];
 }
 
-void printFrameTimes(const window::PacedClock& clock, std::ostream& out) {
+void printFrameTimes(const window::PacedClock& clock, const window::WindowPresenter& presenter, std::ostream& out) {
     auto row = [&](const char* what, const std::vector<float>& v) {
         out << fmt::format("{:<16} p50 {:6.2f}  p90 {:6.2f}  p99 {:6.2f}  max {:6.2f} ms\n", what,
                            percentile(v, 0.5) * 1e3, percentile(v, 0.9) * 1e3, percentile(v, 0.99) * 1e3,
@@ -83,6 +92,8 @@ void printFrameTimes(const window::PacedClock& clock, std::ostream& out) {
     out << fmt::format("frames           {} in {:.1f} s of real time ({:.1f} per second)\n", clock.intervals().size() + 1,
                        total, total > 0 ? static_cast<double>(clock.intervals().size()) / total : 0.0);
     row("frame work", clock.workTimes());
+    row("  drawing", presenter.drawTimes());
+    row("  presenting", presenter.presentTimes());
     row("frame interval", clock.intervals());
 }
 
@@ -107,13 +118,15 @@ int runPlay(const ProgramOptions& o, const PlayOptions& p, std::ostream& out, st
 
     auto clock = std::make_shared<window::PacedClock>();
     std::shared_ptr<window::WindowInput> input;
+    std::shared_ptr<window::WindowPresenter> presenter;
     engine::EngineOptions eo;
     eo.game = carsim::gameManifest();
     eo.game.backends = [&](engine::Engine& e) {
         e.provide<engine::Clock>(clock);
         input = std::make_shared<window::WindowInput>(e, *win);
         e.provide<engine::InputSource>(input);
-        e.provide<window::WindowPresenter>(std::make_shared<window::WindowPresenter>(e, *win, *input));
+        presenter = std::make_shared<window::WindowPresenter>(e, *win, *input);
+        e.provide<window::WindowPresenter>(presenter);
     };
     eo.dataDir = o.dataDir;
     eo.prefsPath = o.prefsPath;
@@ -184,7 +197,7 @@ int runPlay(const ProgramOptions& o, const PlayOptions& p, std::ostream& out, st
         err << "carsim: --record: " << oneLine(why) << "\n";
         code = code ? code : 1;
     }
-    if (p.frameTimes) printFrameTimes(*clock, out);
+    if (p.frameTimes) printFrameTimes(*clock, *presenter, out);
     // Every store write is durable when it returns, so quitting here loses nothing.
     return code;
 }

@@ -24,12 +24,11 @@ std::string point(engine::Vec2 p) { return fmt::format("{} {}", p.x, p.y); }
 }  // namespace
 
 void SessionRecorder::begin(const std::string& scene, uint64_t seed) {
-    lines_.push_back("# A session of carsim play, recorded; replay it with: carsim --seed " + std::to_string(seed) +
-                     " run FILE");
-    std::string start = "start " + scene;
+    lines_.push_back(fmt::format("# A session of carsim play, recorded; replay it with: carsim --seed {} run FILE", seed));
+    std::string start = fmt::format("start {}", scene);
     const std::vector<engine::PrefEntry> store = engine_.prefs().dump();
     if (!store.empty()) start += " with";
-    for (const auto& p : store) start += " " + quoteIfNeeded(p.key) + " " + storedValue(p);
+    for (const auto& p : store) start += fmt::format(" {} {}", quoteIfNeeded(p.key), storedValue(p));
     lines_.push_back(std::move(start));
     framesWritten_ = engine_.time().frameCount();
 }
@@ -37,7 +36,7 @@ void SessionRecorder::begin(const std::string& scene, uint64_t seed) {
 void SessionRecorder::line(std::string l) {
     // Events come between frames: the frames run since the last ones go first.
     const uint64_t done = engine_.time().frameCount();
-    if (done > framesWritten_) lines_.push_back("frames " + std::to_string(done - framesWritten_));
+    if (done > framesWritten_) lines_.push_back(fmt::format("frames {}", done - framesWritten_));
     framesWritten_ = done;
     lines_.push_back(std::move(l));
 }
@@ -73,7 +72,7 @@ std::string SessionRecorder::text() const {
     std::string out;
     for (const auto& l : lines_) out += l + "\n";
     const uint64_t done = engine_.time().frameCount();
-    if (done > framesWritten_) out += "frames " + std::to_string(done - framesWritten_) + "\n";
+    if (done > framesWritten_) out += fmt::format("frames {}\n", done - framesWritten_);
     if (const engine::Scene* s = engine_.scenes().activeScene()) out += "expect scene " + s->name() + "\n";
     for (const engine::PrefKey& key : {keys::TotalCash, keys::TotalDiamond})
         out += fmt::format("expect pref {} {}\n", key.name, engine_.prefs().GetInt(key));

@@ -8,6 +8,8 @@
 namespace window {
 namespace {
 
+constexpr size_t kKeptTimes = 1 << 20;  // about five hours of frames
+
 struct KeyPair {
     engine::KeyCode key;
     SDL_Keycode sym;
@@ -180,12 +182,17 @@ void WindowInput::pass(PlayerEvent ev) {
 void WindowInput::poll(engine::Input& input) {
     if (onPoll) onPoll();
     syncScreen();
-    engine::UiInput& ui = engine_.service<engine::UiInput>();
     if (scrolled_) {
         input.queueAxis("Mouse ScrollWheel", 0);
         pass({PlayerEvent::Kind::Scroll});
         scrolled_ = false;
     }
+    pump();
+}
+
+void WindowInput::pump() {
+    engine::Input& input = engine_.input();
+    engine::UiInput& ui = engine_.service<engine::UiInput>();
     SDL_Event e;
     while (window_.poll(e)) {
         syncScreen();
@@ -274,10 +281,18 @@ void WindowPresenter::beginFrame() {
     window_.drawableSize(w, h);
     if (fb_.width != w || fb_.height != h) fb_.resize(w, h);
     renderer_.mapView = input_.mapView;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::now();
     renderer_.render(engine_, fb_);
+    const Clock::time_point t1 = Clock::now();
     window_.present(fb_);
+    const Clock::time_point t2 = Clock::now();
+    if (drawTimes_.size() < kKeptTimes) {
+        drawTimes_.push_back(std::chrono::duration<float>(t1 - t0).count());
+        presentTimes_.push_back(std::chrono::duration<float>(t2 - t1).count());
+    }
     // The measured rate in the title, twice a second of real time.
-    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double now = std::chrono::duration<double>(t2.time_since_epoch()).count();
     ++titleFrames_;
     if (now - titleAt_ >= 0.5) {
         if (titleAt_ > 0) window_.setTitle(fmt::format("carsim  {:.0f} fps", static_cast<double>(titleFrames_) / (now - titleAt_)));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/ui/ui_input.h"
@@ -80,6 +81,9 @@ class WindowInput final : public engine::InputSource {
 public:
     WindowInput(engine::Engine& e, Window& w) : engine_(e), window_(w) {}
     void poll(engine::Input& input) override;
+    // Hands on what SDL has queued now, between frames (poll does it at
+    // each frame's start): a script's events take effect at its step.
+    void pump();
 
     // Called at the start of every poll, then with every event handed on.
     std::function<void()> onPoll;
@@ -111,6 +115,9 @@ public:
     WindowPresenter(engine::Engine& e, Window& w, WindowInput& input);
     void beginFrame() override;
     render::FrameRenderer& renderer() { return renderer_; }
+    // Seconds each frame spent drawing, and handing the picture to the display.
+    const std::vector<float>& drawTimes() const { return drawTimes_; }
+    const std::vector<float>& presentTimes() const { return presentTimes_; }
 
 private:
     engine::Engine& engine_;
@@ -120,6 +127,7 @@ private:
     render::Framebuffer fb_;
     double titleAt_ = 0;
     uint64_t titleFrames_ = 0;
+    std::vector<float> drawTimes_, presentTimes_;
 };
 
 // SDL's key for one of ours, and back; SDLK_UNKNOWN / KeyCode::None for none.
