@@ -91,6 +91,9 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
         render::Looks l;
         std::vector<std::string> problems;
         l.load(looks, problems);
+        for (const auto& [sprite, texture] : l.spriteTextures())
+            if (!e.assets().texture(texture))
+                problems.push_back("looks.json: sprites." + sprite + ".texture: no texture '" + texture + "' in assets.json");
         for (auto& x : problems) errors.push_back((o.dataDir / x).string());
     }
 

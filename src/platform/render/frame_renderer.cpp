@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/engine/assets.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -71,7 +72,7 @@ void FrameRenderer::render(engine::Engine& e, Framebuffer& fb) {
     else fb.clear(0xff000000u);  // no camera: the interface over black, as on a device
     if (mapView) drawMapMarker(e, fb);
     layout_.build(scenes, static_cast<float>(fb.width), static_cast<float>(fb.height));
-    ui_.draw(fb, layout_);
+    ui_.draw(fb, layout_, &e.assets());
 }
 
 void FrameRenderer::drawMapMarker(engine::Engine& e, Framebuffer& fb) {

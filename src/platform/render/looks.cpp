@@ -135,7 +135,8 @@ void Looks::load(const std::filesystem::path& file, std::vector<std::string>& er
                         if (k == "color") r.color(x, where + ".color", look.color);
                         else if (k == "label" && x.is_string()) look.label = x.get<std::string>();
                         else if (k == "round" && x.is_boolean()) look.round = x.get<bool>();
-                        else r.error(where, "unknown key '" + k + "' (or a label that is not a string, round not true or false)");
+                        else if (k == "texture" && x.is_string()) look.texture = x.get<std::string>();
+                        else r.error(where, "unknown key '" + k + "' (or a label or texture that is not a string, round not true or false)");
                     }
                 if (!name.empty() && name.back() == '*') spritePrefixes_.emplace_back(name.substr(0, name.size() - 1), look);
                 else sprites_[name] = look;
@@ -157,6 +158,15 @@ void Looks::load(const std::filesystem::path& file, std::vector<std::string>& er
 const WorldLook* Looks::component(std::string_view className) const {
     auto it = components_.find(className);
     return it == components_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::pair<std::string, std::string>> Looks::spriteTextures() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [name, look] : sprites_)
+        if (!look.texture.empty()) out.emplace_back(name, look.texture);
+    for (const auto& [prefix, look] : spritePrefixes_)
+        if (!look.texture.empty()) out.emplace_back(prefix + "*", look.texture);
+    return out;
 }
 
 SpriteLook Looks::sprite(std::string_view name) const {

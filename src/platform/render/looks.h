@@ -14,15 +14,17 @@
 //     "sprites": {                       images, by sprite name; "Spr_Btn_*" matches a prefix
 //       "Spr_Btn_*": {"color": "#2E6FD8"},
 //       "Spr_PanelBG": {"color": "#141C28E6", "label": ""},
-//       "Spr_SteeringWheel": {"color": "#30343A", "round": true}
+//       "Spr_SteeringWheel": {"color": "#30343A", "round": true},
+//       "Spr_Sticker_0": {"color": "#2B3646", "texture": "Sticker_Star"}   drawn over the colour
 //     },
 //     "ui": {"sliderTrack": "#0D121A99", "sliderFill": "#F5A623"}   sliders without images
 //   }
 //
 // Colours are "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1; a colour's
 // alpha below 1 draws translucent. A sprite's label is the text drawn on an
-// image that has no Text of its own; by default a button's sprite
-// "Spr_Btn_FreeRoam" reads "Free Roam" and other sprites read nothing.
+// image that has no Text of its own; by default a button's sprite, and any
+// "Spr_Btn_" sprite (an on-screen pedal), reads its name ("Spr_Btn_FreeRoam"
+// reads "Free Roam"), and other sprites read nothing.
 #pragma once
 
 #include <filesystem>
@@ -47,6 +49,7 @@ struct SpriteLook {
     engine::Color color{1, 1, 1, 1};
     std::optional<std::string> label;  // unset: the default rule
     bool round = false;                // a disc or a pill rather than a rounded rect
+    std::string texture;               // a texture asset the sprite shows (a sticker's picture)
 };
 
 struct GroundLook {
@@ -74,6 +77,8 @@ public:
     const WorldLook* component(std::string_view className) const;
     SpriteLook sprite(std::string_view spriteName) const;
     const std::map<std::string, WorldLook, std::less<>>& components() const { return components_; }
+    // The texture names sprites' looks show, with the sprite (or prefix*) that names each.
+    std::vector<std::pair<std::string, std::string>> spriteTextures() const;
 
 private:
     std::map<std::string, WorldLook, std::less<>> components_;

@@ -218,9 +218,18 @@ void UiRenderer::drawImage(Framebuffer& fb, const engine::UiNode& n, const engin
     } else {
         if (button && c.a > 0.5f) fillRounded(fb, x0 + 2 * n.scale, y0 + 3 * n.scale, x1 + 2 * n.scale, y1 + 3 * n.scale, radius, {0, 0, 0, 0.35f * c.a});
         fillRounded(fb, x0, y0, x1, y1, radius, c, button ? 0.25f : 0.0f);
+        // A picture the look gives the sprite, square in the middle of it.
+        if (const engine::Texture* t = assets_ && !look.texture.empty() ? assets_->texture(look.texture) : nullptr) {
+            const float side = std::min(x1 - x0, y1 - y0) * 0.85f, cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+            drawTexture(fb, *t, cx - side * 0.5f, cy - side * 0.5f, cx + side * 0.5f, cy + side * 0.5f, img.color);
+            return;
+        }
     }
     if (hasTextBelow(*n.object)) return;
-    std::string caption = look.label ? *look.label : (button && img.sprite ? spriteCaption(img.sprite->name) : std::string());
+    const bool buttonSprite = img.sprite && img.sprite->name.rfind("Spr_Btn_", 0) == 0;
+    std::string caption = look.label            ? *look.label
+                          : (button || buttonSprite) && img.sprite ? spriteCaption(img.sprite->name)
+                                                                   : std::string();
     if (caption.empty()) return;
     const float pad = 6 * n.scale;
     const int px = static_cast<int>(std::clamp(n.rect.height() * 0.36f, 8.0f, 34.0f * n.scale));
@@ -246,8 +255,9 @@ void UiRenderer::drawText(Framebuffer& fb, const engine::UiNode& n, const engine
               static_cast<int>(t.alignment));
 }
 
-void UiRenderer::draw(Framebuffer& fb, const engine::UiLayout& layout) {
+void UiRenderer::draw(Framebuffer& fb, const engine::UiLayout& layout, const engine::AssetLibrary* assets) {
     height_ = static_cast<float>(fb.height);
+    assets_ = assets;
     for (const engine::UiNode& n : layout.nodes()) {
         if (!n.visible) continue;
         const engine::GameObject& go = *n.object;

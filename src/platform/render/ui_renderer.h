@@ -15,6 +15,7 @@
 #include "platform/render/looks.h"
 
 namespace engine {
+class AssetLibrary;
 class GameObject;
 class Image;
 class Slider;
@@ -39,7 +40,8 @@ class UiRenderer {
 public:
     UiRenderer(const Looks& looks, Font& font) : looks_(looks), font_(font) {}
 
-    void draw(Framebuffer& fb, const engine::UiLayout& layout);
+    // `assets` names the textures sprites' looks show; without it they show none.
+    void draw(Framebuffer& fb, const engine::UiLayout& layout, const engine::AssetLibrary* assets = nullptr);
 
     // Drawing primitives, in framebuffer pixels (rows from the top).
     void fillRounded(Framebuffer& fb, float x0, float y0, float x1, float y1, float radius, engine::Color c,
@@ -58,6 +60,7 @@ private:
     const Looks& looks_;
     Font& font_;
     float height_ = 0;  // of the framebuffer, to turn layout rects (y up) into rows
+    const engine::AssetLibrary* assets_ = nullptr;
 };
 
 }  // namespace render

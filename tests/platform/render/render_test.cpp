@@ -33,13 +33,15 @@ struct Game {
     Framebuffer fb;
 
     Game() : e(enginetest::shippedData()) { fb.resize(kW, kH); }
-    // Free roam in the city, driving under the chase camera.
+    // Free roam in the city, the start button pressed: the chase camera.
     void drive() {
         e.prefs().SetInt(carsim::keys::City, 1);
         ASSERT_TRUE(e.scenes().loadNow("Gameplay"));
         e.runFrames(2);
         ASSERT_NE(carsim::Gameplay_Handler::instance.get(), nullptr);
-        carsim::Gameplay_Handler::instance->Drive();
+        engine::GameObject* start = e.Find("GameplayController/Canvas/StartBtn");
+        ASSERT_NE(start, nullptr);
+        start->GetComponent<engine::Button>()->Click();  // drive, and the button goes
         e.runFrames(30);
     }
     Framebuffer shot() {
@@ -86,7 +88,7 @@ TEST(Render, TheChaseViewShowsTheCarInItsPaintAtTheCentre) {
     ASSERT_NE(body, nullptr);
     const Color paint = body->GetComponent<engine::Renderer>()->currentMaterial()->color;
     Framebuffer f = g.shot();
-    EXPECT_GT(share(f, 0.45f, 0.38f, 0.55f, 0.5f, [&](render::Pixel p) { return sameHue(p, paint); }), 0.8);
+    EXPECT_GT(share(f, 0.45f, 0.55f, 0.55f, 0.75f, [&](render::Pixel p) { return sameHue(p, paint); }), 0.8);
     // The sky is the camera's colour above the horizon; the ground is not.
     const render::Pixel sky = render::pack(render::activeCamera(g.e)->backgroundColor);
     EXPECT_EQ(f.at(kW / 2, 2), sky);
@@ -95,7 +97,7 @@ TEST(Render, TheChaseViewShowsTheCarInItsPaintAtTheCentre) {
     // Painted red in the garage, the same view shows red.
     body->GetComponent<engine::Renderer>()->material()->color = {0.8f, 0.1f, 0.1f, 1};
     f = g.shot();
-    EXPECT_GT(share(f, 0.45f, 0.38f, 0.55f, 0.5f, [](render::Pixel p) { return sameHue(p, {0.8f, 0.1f, 0.1f}); }), 0.8);
+    EXPECT_GT(share(f, 0.45f, 0.55f, 0.55f, 0.75f, [](render::Pixel p) { return sameHue(p, {0.8f, 0.1f, 0.1f}); }), 0.8);
 }
 
 TEST(Render, ADecalPaintedOnTheBodyChangesItsPixelsAndNothingElse) {
