@@ -40,6 +40,14 @@ std::string carsim() {
     return std::string(CARSIM_PROGRAM) + " --prefs :memory: --data " + CARSIM_SOURCE_DATA_DIR;
 }
 
+// The program with a window on SDL's offscreen driver. The libraries SDL
+// opens for it (Mesa's EGL, D-Bus) leave memory behind at exit, which a
+// sanitizer build would report as the program's leaks; address errors are
+// still checked.
+std::string windowed() {
+    return "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " + carsim();
+}
+
 class Play : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,8 +79,7 @@ protected:
 
 TEST_F(Play, ASessionRecordedThroughTheWindowReplaysHeadlessToTheSameState) {
     const std::string session = std::string(CARSIM_TEST_DIR) + "/window/drive_session.txt";
-    Ran played = shell("SDL_VIDEODRIVER=offscreen " + carsim() + " play --script " + session + " --record " +
-                       file("recorded.txt"));
+    Ran played = shell(windowed() + " play --script " + session + " --record " + file("recorded.txt"));
     ASSERT_EQ(played.code, 0) << played.out;
     const std::string recorded = read(file("recorded.txt"));
     // Clicks on buttons come out as presses, keys and the pedal as they came.
@@ -90,7 +97,7 @@ TEST_F(Play, ASessionRecordedThroughTheWindowReplaysHeadlessToTheSameState) {
 }
 
 TEST_F(Play, WithoutADisplayItSaysSoAndPointsAtShot) {
-    Ran r = shell("SDL_VIDEODRIVER=nosuchdriver " + carsim() + " play --frames 1");
+    Ran r = shell("SDL_VIDEODRIVER=nosuchdriver ASAN_OPTIONS=detect_leaks=0 " + carsim() + " play --frames 1");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("carsim: cannot open a window: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("`carsim shot`"), std::string::npos) << r.out;
@@ -125,7 +132,7 @@ TEST_F(Play, BadArgumentsAreRefusedBeforeAnythingRuns) {
         {"play --script /nonexistent/script.txt", "cannot read"},
     };
     for (const Case& c : cases) {
-        Ran r = shell("cd " + dir_.string() + " && SDL_VIDEODRIVER=offscreen " + carsim() + " " + c.args);
+        Ran r = shell("cd " + dir_.string() + " && " + windowed() + " " + c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }

@@ -127,12 +127,18 @@ TEST(Vehicle, KinematicBodyStandsStill) {
     EXPECT_EQ(t.kmh(), 0.0f);
 }
 
-TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
-    Track t;
-    GameObject* camObj = t.engine.CreateGameObject("Camera");
-    auto* cam = camObj->AddComponent<vehicle::DrivingCamera>();
+// A driving camera circling the track's car in its intro mode.
+vehicle::DrivingCamera* introCamera(Track& t) {
+    auto* cam = t.engine.CreateGameObject("Camera")->AddComponent<vehicle::DrivingCamera>();
     cam->SetTarget(t.car->gameObject());
     cam->SetMode(vehicle::CameraMode::Intro);
+    return cam;
+}
+
+TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
+    Track t;
+    auto* cam = introCamera(t);
+    GameObject* camObj = cam->gameObject();
     t.engine.runFrames(2);
     Vec3 p1 = camObj->transform().position();
     t.engine.runFor(1.0);
@@ -154,10 +160,7 @@ TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
 
 TEST(DrivingCamera, TheVehicleItCirclesInTheIntroTakesNoDrivingInput) {
     Track t;
-    GameObject* camObj = t.engine.CreateGameObject("Camera");
-    auto* cam = camObj->AddComponent<vehicle::DrivingCamera>();
-    cam->SetTarget(t.car->gameObject());
-    cam->SetMode(vehicle::CameraMode::Intro);
+    auto* cam = introCamera(t);
     t.engine.service<VehiclePackage>().mobileInput.gas = 1;  // a pedal held on screen, too
     t.drive(1, 1, 2.0);
     EXPECT_EQ(t.kmh(), 0.0f);

@@ -119,23 +119,29 @@ void UiLayout::build(std::span<Scene* const> scenes, float width, float height) 
     });
     canvasIndex_ = 0;
     for (const auto& r : roots) {
-        layoutCanvas(*r.object, r.canvas, canvasIndex_, !r.canvas || r.canvas->enabled());
+        layoutCanvas(*r.object, r.canvas, !r.canvas || r.canvas->enabled());
         ++canvasIndex_;
     }
 }
 
-void UiLayout::layoutCanvas(GameObject& root, const Canvas* canvas, int canvasIndex, bool canvasEnabled) {
+UiNode UiLayout::node(GameObject& go, int parent, bool visible) const {
+    UiNode n;
+    n.object = &go;
+    n.scale = scale_;
+    n.canvas = canvasIndex_;
+    n.visible = visible;
+    n.parent = parent;
+    return n;
+}
+
+void UiLayout::layoutCanvas(GameObject& root, const Canvas* canvas, bool canvasEnabled) {
     static const Canvas kDefaults;
     scale_ = (canvas ? canvas : &kDefaults)->scaleFor(width_, height_);
     Rect screen{0, 0, width_, height_};
     bool visible = canvasEnabled;
     for (GameObject* g = &root; g && visible; g = g->parent()) visible = g->activeSelf();
-    UiNode n;
-    n.object = &root;
+    UiNode n = node(root, -1, visible);
     n.rect = screen;
-    n.scale = scale_;
-    n.canvas = canvasIndex;
-    n.visible = visible;
     nodes_.push_back(n);
     int self = static_cast<int>(nodes_.size()) - 1;
     Flow flow(screen, scale_);
@@ -147,12 +153,7 @@ void UiLayout::layoutNode(GameObject& go, int parent, Rect parentRect, Flow* flo
     visible = visible && go.activeSelf();
     const RectTransform* rt = go.GetComponent<RectTransform>();
     const bool widget = isWidget(go);
-    UiNode n;
-    n.object = &go;
-    n.scale = scale_;
-    n.canvas = canvasIndex_;
-    n.visible = visible;
-    n.parent = parent;
+    UiNode n = node(go, parent, visible);
     n.laidOut = rt != nullptr;
     if (rt) {
         n.rect = anchored(parentRect, *rt, scale_);

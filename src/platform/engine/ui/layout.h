@@ -81,7 +81,8 @@ public:
 
 private:
     struct Flow;
-    void layoutCanvas(GameObject& root, const Canvas* canvas, int canvasIndex, bool canvasEnabled);
+    void layoutCanvas(GameObject& root, const Canvas* canvas, bool canvasEnabled);
+    UiNode node(GameObject& go, int parent, bool visible) const;
     void layoutNode(GameObject& go, int parent, Rect parentRect, Flow* flow, bool insideWidget, bool visible);
 
     std::vector<UiNode> nodes_;
