@@ -232,7 +232,9 @@ void UiRenderer::drawImage(Framebuffer& fb, const engine::UiNode& n, const engin
                                                                    : std::string();
     if (caption.empty()) return;
     const float pad = 6 * n.scale;
-    const int px = static_cast<int>(std::clamp(n.rect.height() * 0.36f, 8.0f, 34.0f * n.scale));
+    int px = static_cast<int>(std::clamp(n.rect.height() * 0.36f, 8.0f, 34.0f * n.scale));
+    // A caption fits its image on one line: smaller rather than wrapped or spilling over.
+    while (px > 8 && static_cast<float>(font_.width(caption, px, true)) > n.rect.width() - 2 * pad) --px;
     drawLabel(fb, caption, n.rect.x0 + pad, y0, n.rect.x1 - pad, y1, px, true, dim ? Color{0.85f, 0.85f, 0.85f, 1} : Color::white());
 }
 
