@@ -69,6 +69,17 @@ std::string badArguments(const CLI::App& app, const CLI::ParseError& e) {
     return oneLine(e.what());
 }
 
+// "1560x720" → 1560, 720.
+bool parseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    const char* b = text.data();
+    auto [we, wbad] = std::from_chars(b, b + x, w);
+    auto [he, hbad] = std::from_chars(b + x + 1, b + text.size(), h);
+    return wbad == std::errc() && hbad == std::errc() && we == b + x && he == b + text.size() && w >= 1 && h >= 1 &&
+           w <= 16384 && h <= 16384;
+}
+
 }  // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -180,6 +191,33 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     inspect->add_option("SCENE", inspectSceneName, "Scene name")->required();
     inspect->add_option("PATH", inspectPath, "Only this object and the objects below it");
 
+    PlayOptions play;
+    std::string playSize = "1280x720", playFrames;
+    std::string playRecord;
+    auto* playCmd = app.add_subcommand("play", "Play the game in a window, on the store at its usual place unless "
+                                               "--prefs is given");
+    playCmd->add_option("--scene", play.scene, "Begin in this scene instead of the splash");
+    playCmd->add_option("--size", playSize, "The window's size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    playCmd->add_flag("--fullscreen", play.fullScreen, "Full screen at the display's own size (F5 toggles)");
+    playCmd->add_option("--record", playRecord, "Write the session as a scenario that `carsim run` replays");
+    playCmd->add_option("--script", play.script,
+                        "Play a scenario through the window: its keys, pointer, touches and presses as the "
+                        "player's input");
+    playCmd->add_option("--frames", playFrames, "Quit after this many frames");
+    playCmd->add_flag("--frame-times", play.frameTimes, "Print the frame-time percentiles at the end");
+
+    ShotOptions shot;
+    std::string shotSize = "1280x720", shotFrames = "60", shotOut;
+    auto* shotCmd = app.add_subcommand("shot", "Draw one frame of the game without a display and write it as a PNG "
+                                               "file, from a fresh in-memory store unless --prefs is given");
+    shotCmd->add_option("--scene", shot.scene, "Begin in this scene (after the script's `at` marker for it, if any)");
+    shotCmd->add_option("--script", shot.script, "Play this scenario first, then draw the frame it ends on");
+    shotCmd->add_option("--out", shotOut, "The PNG file to write")->required();
+    shotCmd->add_option("--size", shotSize, "The picture's size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    shotCmd->add_option("--frames", shotFrames, "Without a script: frames to run in the scene first")
+        ->capture_default_str();
+    shotCmd->add_flag("--map", shot.map, "The map view (the world from above) instead of the camera's");
+
     std::vector<std::string> helpTopic;
     auto* help = app.add_subcommand("help", "Print the help of the program or of a command");
     help->add_option("COMMAND", helpTopic, "A command, e.g. run or prefs set");
@@ -268,6 +306,30 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         }
     }
 
+    if (playCmd->parsed() || shotCmd->parsed()) {
+        const bool isPlay = playCmd->parsed();
+        int& w = isPlay ? play.width : shot.width;
+        int& h = isPlay ? play.height : shot.height;
+        if (!parseSize(isPlay ? playSize : shotSize, w, h)) {
+            err << "carsim: --size: '" << shown(isPlay ? playSize : shotSize)
+                << "' is not WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 1560x720\n";
+            return 2;
+        }
+        const std::string& frames = isPlay ? playFrames : shotFrames;
+        uint64_t n = 0;
+        if (!frames.empty()) {
+            auto [fend, fbad] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
+            if (fbad != std::errc() || fend != frames.data() + frames.size()) {
+                err << "carsim: --frames: '" << shown(frames) << "' is not a whole number of frames\n";
+                return 2;
+            }
+            if (isPlay) play.frames = n;
+            else shot.frames = n;
+        }
+        if (isPlay && !playRecord.empty()) play.record = playRecord;
+        shot.out = shotOut;
+        return finish(isPlay ? runPlay(o, play, out, err) : runShot(o, shot, out, err));
+    }
     if (tour->parsed()) return finish(runTour(o, tourScene, out, err));
     if (run->parsed())
         return finish(runScript(o, script.empty() ? scriptArg : script, runScene, trace, saveTextures, in, out, err));

@@ -685,14 +685,20 @@ std::pair<float, float> parsePoint(const Token& x, const Token& y) {
     return {static_cast<float>(*vx), static_cast<float>(*vy)};
 }
 
+// SCENE [with KEY VALUE ...], after the command `what`.
+std::pair<std::string, std::vector<PrefValue>> parseSceneWith(const std::vector<Token>& tok, std::string_view what) {
+    const std::string usage = fmt::format("expected: {} SCENE [with KEY VALUE ...]", what);
+    if (tok.size() < 2) fail(usage);
+    std::pair<std::string, std::vector<PrefValue>> out{sceneName(tok[1]), {}};
+    if (tok.size() == 2) return out;
+    if (tok[2].quoted || tok[2].text != "with" || tok.size() < 5 || (tok.size() - 3) % 2 != 0) fail(usage);
+    for (size_t i = 3; i + 1 < tok.size(); i += 2) out.second.push_back(parsePrefValue(tok[i], tok[i + 1]));
+    return out;
+}
+
 step::At parseAt(const std::vector<Token>& tok) {
-    if (tok.size() < 2) fail("expected: at SCENE [with KEY VALUE ...]");
-    step::At at{sceneName(tok[1]), {}};
-    if (tok.size() == 2) return at;
-    if (tok[2].quoted || tok[2].text != "with" || tok.size() < 5 || (tok.size() - 3) % 2 != 0)
-        fail("expected: at SCENE [with KEY VALUE ...]");
-    for (size_t i = 3; i + 1 < tok.size(); i += 2) at.with.push_back(parsePrefValue(tok[i], tok[i + 1]));
-    return at;
+    auto [scene, with] = parseSceneWith(tok, "at");
+    return {std::move(scene), std::move(with)};
 }
 
 // save texture PATH FILE.png: PATH names an object (the texture its renderer
@@ -807,6 +813,13 @@ Action parseLine(const std::vector<Token>& tok) {
         if (!v || tok[2].quoted) fail(fmt::format("'{}' is not a number", shown(tok[2].text)));
         return step::Axis{tok[1].text, static_cast<float>(*v)};
     }
+    if (c == "screen") {
+        wantCount(tok, 3, "screen WIDTH HEIGHT");
+        auto w = toInt32(tok[1].text), h = toInt32(tok[2].text);
+        if (!w || !h || tok[1].quoted || tok[2].quoted || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
+            fail("a screen is 1 to 16384 pixels wide and high");
+        return step::Screen{*w, *h};
+    }
     if (c == "pointer") {
         wantCount(tok, 4, "pointer down|move|up X Y");
         using Phase = step::Pointer::Phase;
@@ -854,8 +867,8 @@ Action parseLine(const std::vector<Token>& tok) {
     }
     if (c == "at") return parseAt(tok);
     if (c == "start") {
-        wantCount(tok, 2, "start SCENE");
-        return step::Start{sceneName(tok[1])};
+        auto [scene, with] = parseSceneWith(tok, "start");
+        return step::Start{std::move(scene), std::move(with)};
     }
     fail(fmt::format("unknown command '{}'", shown(c)));
 }
@@ -894,6 +907,7 @@ Script parseScenario(std::string_view text, std::string file, std::vector<ParseE
                 if (script.startScene) fail("start is given twice");
                 if (!script.steps.empty()) fail("start must come before every other step");
                 script.startScene = st->scene;
+                script.startWith = st->with;
             }
             script.steps.push_back(std::move(s));
         } catch (const LineError& e) {

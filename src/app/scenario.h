@@ -1,7 +1,8 @@
 // The scenario language: line-based scripts that drive a headless run and check it.
 //
 //   # comment; blank lines are ignored
-//   start MainMenu                        begin in this scene instead of launch (first step only)
+//   start MainMenu                        begin in this scene instead of launch (first step only);
+//                                         `start Splash with TotalCash 500` stores values first
 //   at Gameplay_City with EnableParking 1 the road reaches this scene here (checked like expect
 //                                         scene, and the stored values too); `--scene` starts here,
 //                                         with those values stored before the scene loads
@@ -14,6 +15,7 @@
 //   key F5 down | key F5 up               queue key input (takes effect in the next frame)
 //   touch 100 200                         queue a tap at screen position
 //   axis Horizontal -1                    queue an axis value
+//   screen 1560 720                       the screen's size from now on, as a window resized to it
 //   pointer down|move|up X Y              queue the primary pointer (a finger)
 //   drag 100 300 400 300 0.5              the pointer down, moved over 0.5 s, up (frames run)
 //   hold Canvas/Gas 2                     the pointer held on a control for 2 s (frames run)
@@ -138,7 +140,11 @@ enum class Role {
 };
 
 namespace step {
-struct Start { static constexpr Role kRole = Role::Control; std::string scene; };
+struct Start {
+    static constexpr Role kRole = Role::Control;
+    std::string scene;
+    std::vector<PrefValue> with;  // stored before the scene loads (a recorded session's store)
+};
 struct At {
     static constexpr Role kRole = Role::Control;
     std::string scene;
@@ -166,6 +172,7 @@ struct Call {
 struct Key { static constexpr Role kRole = Role::Action; engine::KeyCode key; bool down; };
 struct Touch { static constexpr Role kRole = Role::Action; float x, y; };
 struct Axis { static constexpr Role kRole = Role::Action; std::string name; float value; };
+struct Screen { static constexpr Role kRole = Role::Action; int width, height; };
 struct Pointer {
     static constexpr Role kRole = Role::Action;
     enum class Phase { Down, Move, Up } phase;
@@ -203,7 +210,8 @@ struct SaveTexture { static constexpr Role kRole = Role::Action; ObjectTarget ta
 }  // namespace step
 
 using Action = std::variant<step::Start, step::At, step::Mark, step::Wait, step::Frames, step::Press, step::Call,
-                            step::Key, step::Touch, step::Axis, step::Pointer, step::Drag, step::Hold, step::Slide,
+                            step::Key, step::Touch, step::Axis, step::Screen, step::Pointer, step::Drag, step::Hold,
+                            step::Slide,
                             step::PrefSet, step::PrefDelete, step::Expect, step::ExpectEvent, step::Print,
                             step::SaveTexture, step::Ads>;
 
@@ -221,6 +229,7 @@ struct Script {
     std::string file;  // for messages: "tests/scenarios/splash.txt"
     std::vector<Step> steps;
     std::optional<std::string> startScene;  // from a `start` step
+    std::vector<PrefValue> startWith;        // its stored values
 
     // Index of the first `at scene` step, or nullopt.
     std::optional<size_t> marker(std::string_view scene) const;

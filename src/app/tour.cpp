@@ -47,22 +47,6 @@ bool readScript(const std::string& file, std::istream* in, std::string& text, st
     return true;
 }
 
-bool loadScript(const std::string& file, std::istream* in, Script& script, std::ostream& err) {
-    std::string text;
-    if (!readScript(file, in, text, err)) return false;
-    const std::string name = in && file == "-" ? "<stdin>" : file;
-    std::vector<ParseError> errors;
-    script = parseScenario(text, name, errors);
-    for (const auto& e : errors) err << "carsim: " << formatError(name, e) << "\n";
-    return errors.empty();
-}
-
-bool knownScene(const std::optional<std::string>& scene, std::ostream& err) {
-    if (!scene || isGameScene(*scene)) return true;
-    err << "carsim: unknown scene '" << shown(*scene) << "' (scenes: " << gameSceneList() << ")\n";
-    return false;
-}
-
 // Prints every timeline event and every acting step as it happens, until the
 // returned switch is turned off (the engine's own shutdown is not part of the run).
 std::shared_ptr<bool> printTimeline(engine::Engine& e, ScenarioRunner& runner, std::ostream& out) {
@@ -102,6 +86,23 @@ std::string quitLine(engine::Engine& e, const RunOutcome& r) {
 }
 
 }  // namespace
+
+bool loadScript(const std::string& file, std::istream* in, Script& script, std::ostream& err) {
+    std::string text;
+    if (!readScript(file, in, text, err)) return false;
+    const std::string name = in && file == "-" ? "<stdin>" : file;
+    std::vector<ParseError> errors;
+    script = parseScenario(text, name, errors);
+    for (const auto& e : errors) err << "carsim: " << formatError(name, e) << "\n";
+    return errors.empty();
+}
+
+bool knownScene(const std::optional<std::string>& scene, std::ostream& err) {
+    if (!scene || isGameScene(*scene)) return true;
+    err << "carsim: unknown scene '" << shown(*scene) << "' (scenes: " << gameSceneList() << ")\n";
+    return false;
+}
+
 
 std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::string& prefsPath, std::ostream& err) {
     engine::EngineOptions eo;

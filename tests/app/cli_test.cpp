@@ -98,7 +98,7 @@ TEST_P(BadArguments, AreAClearErrorWithExitTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, BadArguments,
     testing::Values(BadArgs{{}, "A subcommand is required"},
-                    BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, help)"},
+                    BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, play, shot, help)"},
                     BadArgs{{"--frob"}, "unknown option '--frob' for 'carsim'"},
                     BadArgs{{"validate", "--frob"}, "unknown option '--frob' for 'carsim validate'"},
                     BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump)"},
@@ -213,6 +213,26 @@ TEST_F(Cli, ValidatePrintsEveryError) {
     EXPECT_TRUE(contains(r.out, "broken.json: expected a JSON object")) << r.out;
     EXPECT_TRUE(contains(r.out, "tour.txt:1: expected: wait SECONDS")) << r.out;
     EXPECT_TRUE(contains(r.out, "6 errors")) << r.out;
+}
+
+TEST_F(Cli, ValidateReportsControlsThatOverlapAndWidgetsOffTheScreen) {
+    auto button = [](const char* name, int x0, int x1) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "offsetMin": [)" + std::to_string(x0) + R"(, 20], "offsetMax": [)" + std::to_string(x1) +
+               R"(, 80]}, {"type": "Image"}, {"type": "Button"}]})";
+    };
+    writeScene("MainMenu", R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + button("Play", 20, 220) +
+                               "," + button("Garage", 200, 400) + "," + button("Shop", 1200, 1400) + "]}]");
+    write("data/looks.json", R"({"sprites": {"Spr_X": {"colour": "#fff"}}})");
+    Result r = cli(with({"validate"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas: Play and Garage overlap at 1280 \u00d7 720")) << r.out;
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas: Play and Garage overlap at 1560 \u00d7 720")) << r.out;
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas/Shop: outside the 1280 \u00d7 720 screen (x 1200..1400, y 20..80)"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Canvas/Shop: outside the 1560")) << r.out;  // the phone is wide enough
+    EXPECT_TRUE(contains(r.out, "looks.json: sprites.Spr_X: unknown key 'colour'")) << r.out;
+    EXPECT_TRUE(contains(r.out, "4 errors")) << r.out;
 }
 
 TEST_F(Cli, TourPrintsTheTimelineAndStopsAtAFailedCheck) {
@@ -354,13 +374,17 @@ TEST_F(Cli, InspectListsObjectsWithTheirComponentsFieldsAndOperations) {
               "    enabled = true\n"
               "    interactable = false\n"
               "    onClick = []\n"
+              "    shortcut = \"\"\n"
               "    operations: Click\n"
               "Canvas/Price  (active)\n"
               "  Transform  position (1, 2, 0)  rotation (0, 0, 0)  scale (1, 1, 1)\n"
               "  Text\n"
               "    enabled = true\n"
               "    text = \"500\"\n"
-              "    color = [1, 1, 1, 1]\n");
+              "    color = [1, 1, 1, 1]\n"
+              "    fontSize = 24\n"
+              "    alignment = \"MiddleCenter\"\n"
+              "    fontStyle = \"Normal\"\n");
     Result one = cli(with({"inspect", "Garage", "Canvas/Price"}));
     EXPECT_TRUE(one.out.starts_with("Canvas/Price  (active)\n")) << one.out;
     Result none = cli(with({"inspect", "Garage", "Canvas/Sell"}));

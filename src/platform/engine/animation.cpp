@@ -26,13 +26,20 @@ void ParticleSystem::declare(Class<ParticleSystem>& c) {
         .op("Stop", &ParticleSystem::Stop);
 }
 
-void Renderer::declare(Class<Renderer>& c) { c.field("sharedMaterial", &Renderer::sharedMaterial); }
+void Renderer::declare(Class<Renderer>& c) {
+    c.field("sharedMaterial", &Renderer::sharedMaterial)
+        .field("mesh", &Renderer::mesh)
+        .field("meshCenter", &Renderer::meshCenter)
+        .field("meshSize", &Renderer::meshSize);
+}
 
 Material* Renderer::material() {
     if (!instance_ && sharedMaterial) instance_ = &engine().assets().cloneMaterial(*sharedMaterial);
     return instance_ ? instance_ : sharedMaterial;
 }
 
-void Camera::declare(Class<Camera>& c) { c.field("fieldOfView", &Camera::fieldOfView); }
+void Camera::declare(Class<Camera>& c) {
+    c.field("fieldOfView", &Camera::fieldOfView).field("backgroundColor", &Camera::backgroundColor);
+}
 
 }  // namespace engine

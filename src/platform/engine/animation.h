@@ -53,7 +53,13 @@ private:
     bool playing_ = false;
 };
 
-// Draws its object with a material (a body, a wheel, a sign).
+// The built-in shapes a renderer draws: a cube, a sphere, and a cylinder
+// along the object's y axis (a wheel turned on its side).
+enum class Mesh { Cube, Sphere, Cylinder };
+
+// Draws its object with a material (a body, a wheel, a sign). The shape is
+// the box of a DecalSurface on the same object (a painted body), else its
+// collider's, else `mesh` at meshCenter and meshSize in the object's space.
 class Renderer final : public Behaviour {
     CARSIM_COMPONENT(Renderer, Behaviour)
 
@@ -62,8 +68,13 @@ public:
     Renderer() = default;
     // A copy draws with what the original draws with now, and makes its own
     // instance on first use: it never shares the original's instance.
-    Renderer(const Renderer& o) : Behaviour(o), sharedMaterial(o.instance_ ? o.instance_ : o.sharedMaterial) {}
+    Renderer(const Renderer& o)
+        : Behaviour(o), sharedMaterial(o.instance_ ? o.instance_ : o.sharedMaterial), mesh(o.mesh),
+          meshCenter(o.meshCenter), meshSize(o.meshSize) {}
     Material* sharedMaterial = nullptr;
+    Mesh mesh = Mesh::Cube;
+    Vec3 meshCenter{};
+    Vec3 meshSize{1, 1, 1};
     // This renderer's own copy of its material, made on first use.
     Material* material();
     // Draws with `m` from now on; a copy the renderer held is dropped.
@@ -85,7 +96,10 @@ public:
     static void declare(Class<Camera>& c);
     Camera() = default;
     Camera(const Camera&) = default;
-    float fieldOfView = 60.0f;
+    float fieldOfView = 60.0f;  // vertical, degrees
+    Color backgroundColor{0.49f, 0.71f, 0.90f, 1};  // the sky
 };
 
 }  // namespace engine
+
+CARSIM_ENUM(engine::Mesh, "Cube", "Sphere", "Cylinder")

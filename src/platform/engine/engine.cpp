@@ -54,8 +54,11 @@ void Engine::replacePrefs(std::unique_ptr<PrefStore> store) {
 VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(&service<Clock>()); }
 
 void Engine::frame() {
-    time_.beginFrame(service<Clock>().tick());
+    // What the player did since the last frame is handed over before the
+    // clock moves on, as a scenario's steps between frames are: a button a
+    // window clicks here sees the same time as one a script presses.
     service<InputSource>().poll(input_);
+    time_.beginFrame(service<Clock>().tick());
     input_.beginFrame();
     services_.beginFrame();
     lifecycle_.runStarts();

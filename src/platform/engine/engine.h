@@ -59,7 +59,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // One frame. The order, written down once:
-    //   input → Start of new behaviours → fixed steps (physics, trigger and
+    //   input source → clock → input → backends' frame hooks (a window draws
+    //   here) → Start of new behaviours → fixed steps (physics, trigger and
     //   collision messages, FixedUpdate) → Update → routines and invokes →
     //   LateUpdate → audio → deferred destroys → scene switch.
     void frame();

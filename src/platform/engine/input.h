@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/math.h"
 #include "platform/engine/services.h"
 
 namespace engine {
@@ -32,10 +33,6 @@ enum class KeyCode {
 
 std::optional<KeyCode> keyFromName(std::string_view name);  // "F5", "space", "up", "W" ...
 std::string_view keyName(KeyCode k);
-
-struct Vec2 {
-    float x = 0, y = 0;
-};
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 

@@ -40,7 +40,7 @@ class Routine;
 
 using Json = nlohmann::json;
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Enum, ObjectRef, ComponentRef, Asset, Array, Struct, Any };
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, ObjectRef, ComponentRef, Asset, Array, Struct, Any };
 
 // Type of a declared field, for loading, dumping and error messages.
 struct FieldType {

@@ -88,6 +88,18 @@ struct FieldTraits<Json> {
 bool readFloats(const Json& j, float* out, int n, ReadContext& ctx);
 
 template <>
+struct FieldTraits<Vec2> {
+    static const FieldType* type() { static auto t = internType({FieldKind::Vec2, "vector2"}); return t; }
+    static void read(Vec2& v, const Json& j, ReadContext& ctx) {
+        float f[2];
+        if (readFloats(j, f, 2, ctx)) v = {f[0], f[1]};
+    }
+    static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static constexpr bool hasRefs = false;
+    static void remap(Vec2&, const RemapContext&) {}
+};
+
+template <>
 struct FieldTraits<Vec3> {
     static const FieldType* type() { static auto t = internType({FieldKind::Vec3, "vector"}); return t; }
     static void read(Vec3& v, const Json& j, ReadContext& ctx) {
