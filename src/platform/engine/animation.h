@@ -55,7 +55,7 @@ private:
 
 // The built-in shapes a renderer draws: a cube, a sphere, and a cylinder
 // along the object's y axis (a wheel turned on its side).
-enum class Mesh { Cube, Sphere, Cylinder };
+enum class MeshShape { Cube, Sphere, Cylinder };
 
 // Draws its object with a material (a body, a wheel, a sign). The shape is
 // the box of a DecalSurface on the same object (a painted body), else its
@@ -72,7 +72,7 @@ public:
         : Behaviour(o), sharedMaterial(o.instance_ ? o.instance_ : o.sharedMaterial), mesh(o.mesh),
           meshCenter(o.meshCenter), meshSize(o.meshSize) {}
     Material* sharedMaterial = nullptr;
-    Mesh mesh = Mesh::Cube;
+    MeshShape mesh = MeshShape::Cube;
     Vec3 meshCenter{};
     Vec3 meshSize{1, 1, 1};
     // This renderer's own copy of its material, made on first use.
@@ -102,4 +102,4 @@ public:
 
 }  // namespace engine
 
-CARSIM_ENUM(engine::Mesh, "Cube", "Sphere", "Cylinder")
+CARSIM_ENUM(engine::MeshShape, "Cube", "Sphere", "Cylinder")

@@ -59,9 +59,9 @@ struct Reader {
             if (k == "color") color(v, where + ".color", out.color);
             else if (k == "scale") number(v, where + ".scale", out.scale, 0.01f, 10);
             else if (k == "mesh") {
-                const auto& names = engine::EnumNames<engine::Mesh>::info();
+                const auto& names = engine::EnumNames<engine::MeshShape>::info();
                 int m = v.is_string() ? names.valueOf(v.get<std::string>()) : -1;
-                if (m >= 0) out.mesh = static_cast<engine::Mesh>(m);
+                if (m >= 0) out.mesh = static_cast<engine::MeshShape>(m);
                 else error(where + ".mesh", "expected Cube, Sphere or Cylinder");
             } else error(where, "unknown key '" + k + "'");
         }

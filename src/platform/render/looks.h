@@ -41,7 +41,7 @@ namespace render {
 
 struct WorldLook {
     engine::Color color{0.6f, 0.6f, 0.6f, 1};
-    engine::Mesh mesh = engine::Mesh::Cube;
+    engine::MeshShape mesh = engine::MeshShape::Cube;
     float scale = 1;  // of the collider's box
 };
 
@@ -64,8 +64,8 @@ public:
     // missing or bad entry keeps its default.
     void load(const std::filesystem::path& file, std::vector<std::string>& errors);
 
-    WorldLook staticLook{{0.61f, 0.60f, 0.57f, 1}, engine::Mesh::Cube, 1};
-    WorldLook triggerLook{{1.0f, 0.82f, 0.29f, 0.25f}, engine::Mesh::Cube, 1};
+    WorldLook staticLook{{0.61f, 0.60f, 0.57f, 1}, engine::MeshShape::Cube, 1};
+    WorldLook triggerLook{{1.0f, 0.82f, 0.29f, 0.25f}, engine::MeshShape::Cube, 1};
     GroundLook ground;
     engine::Vec3 sun = engine::normalize(engine::Vec3{0.35f, 0.85f, 0.4f});  // towards the sun
     float ambient = 0.55f;

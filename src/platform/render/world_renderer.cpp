@@ -64,9 +64,9 @@ std::vector<Tri> makeCylinder() {
     return out;
 }
 
-const std::vector<Tri>& unitMesh(engine::Mesh m) {
+const std::vector<Tri>& unitMesh(engine::MeshShape m) {
     static const std::vector<Tri> sphere = makeSphere(), cylinder = makeCylinder();
-    return m == engine::Mesh::Sphere ? sphere : cylinder;
+    return m == engine::MeshShape::Sphere ? sphere : cylinder;
 }
 
 Color mix(Color a, Color b, float t) {
@@ -101,15 +101,15 @@ void WorldRenderer::addRenderer(const engine::GameObject& go, const engine::Rend
     if (const auto* surface = go.GetComponent<decal::DecalSurface>()) {
         it.center = surface->center;
         it.size = surface->size;
-        it.mesh = engine::Mesh::Cube;
+        it.mesh = engine::MeshShape::Cube;
     } else if (const auto* box = go.GetComponent<engine::BoxCollider>()) {
         it.center = box->center;
         it.size = box->size;
-        it.mesh = engine::Mesh::Cube;
+        it.mesh = engine::MeshShape::Cube;
     } else if (const auto* sphere = go.GetComponent<engine::SphereCollider>()) {
         it.center = sphere->center;
         it.size = Vec3::one() * (sphere->radius * 2);
-        it.mesh = engine::Mesh::Sphere;
+        it.mesh = engine::MeshShape::Sphere;
     }
     if (const engine::Material* m = r.currentMaterial()) {
         it.color = m->color;
@@ -130,7 +130,7 @@ void WorldRenderer::addColliders(const engine::GameObject& go, Vec3 pos, Quat ro
         if (const auto* box = dynamic_cast<const engine::BoxCollider*>(col)) it.size = box->size * l.scale;
         else if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(col)) {
             it.size = Vec3::one() * (sphere->radius * 2 * l.scale);
-            if (!look) it.mesh = engine::Mesh::Sphere;
+            if (!look) it.mesh = engine::MeshShape::Sphere;
         }
         // A vast static slab facing up is the ground.
         const Vec3 extent = engine::mul(engine::vabs(scale), it.size);
@@ -212,7 +212,7 @@ void WorldRenderer::drawItem(const Item& it, bool translucent) {
     // Back faces first, so a translucent volume shows its far side through its near one.
     for (int pass = translucent ? 0 : 1; pass < 2; ++pass) {
         const bool front = pass == 1;
-        if (it.mesh == engine::Mesh::Cube) {
+        if (it.mesh == engine::MeshShape::Cube) {
             const decal::Box box{it.center, it.size};
             for (int f = 0; f < decal::kFaceCount; ++f) {
                 const auto face = static_cast<decal::Face>(f);

@@ -54,7 +54,7 @@ private:
         engine::Quat rotation;
         engine::Vec3 scale;
         engine::Vec3 center, size;  // the shape, in the object's space
-        engine::Mesh mesh = engine::Mesh::Cube;
+        engine::MeshShape mesh = engine::MeshShape::Cube;
         engine::Color color;
         const engine::Texture* texture = nullptr;
         bool ground = false;
