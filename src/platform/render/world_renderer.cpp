@@ -176,6 +176,7 @@ void WorldRenderer::draw(Framebuffer& fb, std::span<engine::Scene* const> scenes
     const float kx = focal_ / aspect_, ky = focal_;
     const float lx = std::sqrt(kx * kx + 1), ly = std::sqrt(ky * ky + 1);
     for (Item& it : items_) {
+        if (alphaOf(it.color) == 0) continue;  // an invisible volume (a zone) draws nothing
         const Vec3 c = toView_ * (it.position + it.rotation * engine::mul(it.scale, it.center) - cam_.position);
         const float r = 0.5f * engine::length(engine::mul(engine::vabs(it.scale), it.size));
         if (c.z + r < cam_.nearZ || c.z - r > cam_.farZ) continue;
