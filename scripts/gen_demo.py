@@ -26,6 +26,7 @@ import sys
 sys.dont_write_bytecode = True  # no cache beside the scripts
 from gen_mission_lists import compact  # the data files' layout: short objects on one line
 import gen_stickers
+from lay_out_ui import rect_of  # reference pixels of 1280 x 720 -> RectTransform
 
 DATA = pathlib.Path(__file__).resolve().parent.parent / "data"
 
@@ -93,9 +94,14 @@ def shape(name, position, scale, material, rotation=None, active=True):
 
 def demo_car():
     height = BODY[1]
+    # Wheels are cylinders on their axles (across the car, along z), just
+    # outside the body's sides.
     wheels = []
-    for name, x, z in [("FL", 1.4, 0.85), ("FR", 1.4, -0.85), ("RL", -1.4, 0.85), ("RR", -1.4, -0.85)]:
-        wheels.append(shape(f"{name}_Wheel", [x, 0.35, z], [0.7, 0.7, 0.28], "Mat_Tire"))
+    for name, x, z in [("FL", 1.4, 1.0), ("FR", 1.4, -1.0), ("RL", -1.4, 1.0), ("RR", -1.4, -1.0)]:
+        wheels.append({"name": f"{name}_Wheel", "position": [x, 0.35, z], "rotation": [90, 0, 0],
+                       "components": [renderer("Mat_Tire", mesh="Cylinder", meshSize=[0.7, 0.28, 0.7])],
+                       "children": [{"name": "Rim", "components": [
+                           renderer("Mat_Rim", mesh="Cylinder", meshSize=[0.42, 0.3, 0.42])]}]})
     return {
         "name": "DemoCar",
         "children": [
@@ -237,15 +243,48 @@ def camera_rig():
     }
 
 
-def text(name, value, color=None):
-    c = {"type": "Text", "text": value}
+def at(ax, ay, w, h, dx=0, dy=0):
+    """A fixed-size rect whose point (ax, ay) sits on the same point of its
+    parent, moved by (dx, dy) reference pixels (y up)."""
+    return rect_of({"at": [ax, ay], "size": [w, h], "offset": [dx, dy]})
+
+
+FULL = rect_of({"stretch": [0, 0, 1, 1]})
+
+
+def text(name, value, rect, size=22, bold=False, align=None, color=None):
+    c = {"type": "Text", "text": value, "fontSize": size}
+    if bold:
+        c["fontStyle"] = "Bold"
+    if align:
+        c["alignment"] = align
     if color:
         c["color"] = color
-    return {"name": name, "components": [c]}
+    return {"name": name, "components": [rect, c]}
 
 
-def button(name, sprite, calls):
-    return {"name": name, "components": [{"type": "Image", "sprite": sprite}, {"type": "Button", "onClick": calls}]}
+def button(name, sprite, calls, rect, shortcut=None):
+    b = {"type": "Button", "onClick": calls}
+    if shortcut:
+        b["shortcut"] = shortcut
+    return {"name": name, "components": [rect, {"type": "Image", "sprite": sprite}, b]}
+
+
+def fps_label():
+    # The frame rate while the "show FPS" setting is on, in the top right corner.
+    return {"name": "FPSLabel", "components": [
+        at(1, 1, 180, 32, -16, -12),
+        {"type": "Text", "text": "", "fontSize": 20, "fontStyle": "Bold", "alignment": "MiddleRight",
+         "color": "#FFE14AFF"},
+        {"type": "FPSCounter"}]}
+
+
+def bar(name, rect, color, fill):
+    # A dark track with the bar filled over it.
+    track = {"name": f"{name}Track", "components": [rect, {"type": "Image", "sprite": "Spr_PanelBG"}]}
+    filled = {"name": name, "components": [rect, {"type": "Image", "sprite": "Spr_Swatch", "fillAmount": fill,
+                                                  "color": color}]}
+    return [track, filled]
 
 
 def exit_call(op, target="Canvas"):
@@ -255,31 +294,37 @@ def exit_call(op, target="Canvas"):
 def game_canvas():
     return {
         "name": "Canvas",
-        "components": [{"type": "Exit"}],
+        "components": [{"type": "Canvas"}, {"type": "Exit"}],
         "children": [
-            {"name": "GameUI", "panel": True, "children": [
-                text("ScoreTitle", "SCORE"),
-                {"name": "Score", "components": [{"type": "Text", "text": "0"}, {"type": "Score", "text": "Canvas/GameUI/Score"}]},
-                text("Speed", "Speed: 75"),
-                {"name": "SpeedBar", "components": [{"type": "Image", "sprite": "Spr_ProgressBar", "fillAmount": 0,
-                                                     "color": rgba(0.2, 0.7, 1.0)}]},
-                text("HealthTitle", "HEALTH"),
-                {"name": "HealthBar", "components": [{"type": "Image", "sprite": "Spr_ProgressBar", "fillAmount": 1,
-                                                      "color": rgba(0.9, 0.15, 0.15)}]},
-                text("SteerHint", "Steer with the arrow keys: hit the bears, miss the barriers"),
+            # The score at the top, health top left, speed bottom left, the hint at the bottom.
+            {"name": "GameUI", "panel": True, "components": [FULL], "children": [
+                text("ScoreTitle", "SCORE", at(0.5, 1, 240, 30, 0, -16), 20, True),
+                {"name": "Score", "components": [at(0.5, 1, 240, 60, 0, -44),
+                                                 {"type": "Text", "text": "0", "fontSize": 48, "fontStyle": "Bold"},
+                                                 {"type": "Score", "text": "Canvas/GameUI/Score"}]},
+                text("HealthTitle", "HEALTH", at(0, 1, 300, 28, 24, -16), 20, True, "MiddleLeft"),
+                *bar("HealthBar", at(0, 1, 300, 20, 24, -48), rgba(0.9, 0.15, 0.15), 1),
+                text("Speed", "Speed: 75", at(0, 0, 300, 32, 24, 52), 24, True, "MiddleLeft"),
+                *bar("SpeedBar", at(0, 0, 300, 20, 24, 24), rgba(0.2, 0.7, 1.0), 0),
+                text("SteerHint", "Steer with the arrow keys: hit the bears, miss the barriers",
+                     at(0.5, 0, 760, 30, 0, 24), 20),
             ]},
             # Its own image is the first one in it: the backdrop that fades in.
             {"name": "GameOverUI", "active": False, "panel": True,
-             "components": [{"type": "Image", "sprite": "Spr_PanelBG", "color": rgba(0.05, 0.02, 0.02, 0)}],
+             "components": [FULL, {"type": "Image", "sprite": "Spr_PanelBG", "color": rgba(0.05, 0.02, 0.02, 0)}],
              "children": [
-                 text("Title", "GAME OVER"),
-                 text("FinalScoreTitle", "SCORE"),
-                 {"name": "FinalScore", "components": [{"type": "Text", "text": "0"},
+                 text("Title", "GAME OVER", at(0.5, 0.5, 640, 80, 0, 160), 64, True),
+                 text("FinalScoreTitle", "SCORE", at(0.5, 0.5, 300, 30, 0, 90), 24, True),
+                 {"name": "FinalScore", "components": [at(0.5, 0.5, 300, 64, 0, 40),
+                                                       {"type": "Text", "text": "0", "fontSize": 52, "fontStyle": "Bold"},
                                                        {"type": "Score", "text": "Canvas/GameOverUI/FinalScore"}]},
-                 button("RetryBtn", "Spr_Btn_Restart", [exit_call("RetryGame")]),
-                 button("PaintBtn", "Spr_Btn_Paint", [exit_call("Garage")]),
-                 button("QuitBtn", "Spr_Btn_Exit", [exit_call("ExitGame")]),
+                 button("RetryBtn", "Spr_Btn_Restart", [exit_call("RetryGame")], at(0.5, 0.5, 220, 64, -250, -70),
+                        "Return"),
+                 button("PaintBtn", "Spr_Btn_Paint", [exit_call("Garage")], at(0.5, 0.5, 220, 64, 0, -70)),
+                 button("QuitBtn", "Spr_Btn_Exit", [exit_call("ExitGame")], at(0.5, 0.5, 220, 64, 250, -70),
+                        "Escape"),
              ]},
+            fps_label(),
         ],
     }
 
@@ -345,7 +390,9 @@ def game_scene():
 def painting_scene():
     camera = [-5.0, 2.5, -5.0]
     brush = {"target": "Main Camera", "component": "BrushPaint"}
-    stickers = [button(f"Sticker_{i}", f"Spr_Sticker_{i}", [{**brush, "op": "SelectSticker", "arg": i}])
+    # A column of sticker buttons on the left.
+    stickers = [button(f"Sticker_{i}", f"Spr_Sticker_{i}", [{**brush, "op": "SelectSticker", "arg": i}],
+                       at(0.5, 1, 100, 100, 0, -110 * i))
                 for i in range(4)]
     return {
         "scene": "scene",
@@ -364,17 +411,22 @@ def painting_scene():
                  "components": [{"type": "Projector", "orthographicSize": 0.6, "material": "Mat_DecalBrush"}]}]),
             {
                 "name": "Canvas",
-                "components": [{"type": "Exit"}],
+                "components": [{"type": "Canvas"}, {"type": "Exit"}],
                 "children": [
-                    text("Title", "PAINT YOUR CAR"),
-                    text("Hint", "Drag to turn the car, pick a sticker, paint where you look, save, then drive"),
-                    {"name": "Stickers", "children": stickers},
-                    button("PaintBtn", "Spr_Btn_Apply", [{**brush, "op": "ApplySticker"}]),
-                    button("ClearBtn", "Spr_Btn_Clear", [{**brush, "op": "Clear"}]),
-                    button("SaveBtn", "Spr_Btn_Save", [{**brush, "op": "Save"}]),
+                    text("Title", "PAINT YOUR CAR", at(0.5, 1, 640, 48, 0, -16), 36, True),
+                    text("Hint", "Drag to turn the car, pick a sticker, paint where you look, save, then drive",
+                         at(0.5, 1, 1000, 30, 0, -66), 20),
+                    {"name": "Stickers", "components": [at(0, 0.5, 100, 430, 24, 0)], "children": stickers},
+                    # The brush's buttons in a column on the right, driving and quitting at the bottom.
+                    button("PaintBtn", "Spr_Btn_Apply", [{**brush, "op": "ApplySticker"}],
+                           at(1, 0.5, 200, 64, -24, 80), "Space"),
+                    button("ClearBtn", "Spr_Btn_Clear", [{**brush, "op": "Clear"}], at(1, 0.5, 200, 64, -24, 0)),
+                    button("SaveBtn", "Spr_Btn_Save", [{**brush, "op": "Save"}], at(1, 0.5, 200, 64, -24, -80)),
                     # Plays "Game" directly, as the game-over panel's retry does.
-                    button("DriveBtn", "Spr_Btn_Play", [exit_call("RetryGame")]),
-                    button("QuitBtn", "Spr_Btn_Exit", [exit_call("ExitGame")]),
+                    button("DriveBtn", "Spr_Btn_Play", [exit_call("RetryGame")], at(1, 0, 200, 64, -24, 24),
+                           "Return"),
+                    button("QuitBtn", "Spr_Btn_Exit", [exit_call("ExitGame")], at(0, 0, 200, 64, 24, 24), "Escape"),
+                    fps_label(),
                 ],
             },
         ],

@@ -192,7 +192,8 @@ TEST_P(RenderEveryScene, ShowsTheFrameRateWhenTheSettingIsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderEveryScene,
-                         ::testing::Values("Splash", "MainMenu", "Garage", "Gameplay", "Gameplay_City", "Gameplay_Stunts"));
+                         ::testing::Values("Splash", "MainMenu", "Garage", "Gameplay", "Gameplay_City", "Gameplay_Stunts",
+                                           "Game", "scene"));
 
 TEST(Render, TheMapShowsTheWorldFromAboveWithTheCarMarkedAtTheCentre) {
     Game g;
