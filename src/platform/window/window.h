@@ -66,10 +66,10 @@ struct PlayerEvent {
     enum class Kind { Key, PointerDown, PointerMove, PointerUp, Scroll, ScreenSize } kind;
     engine::KeyCode key = engine::KeyCode::None;
     bool down = false;
-    engine::Vec2 position;  // screen pixels, (0, 0) bottom-left
-    float value = 0;        // Scroll: the wheel's axis value
+    engine::Vec2 position{};  // screen pixels, (0, 0) bottom-left
+    float value = 0;          // Scroll: the wheel's axis value
     int width = 0, height = 0;
-    engine::UiInput::Outcome outcome;
+    engine::UiInput::Outcome outcome{};
 };
 
 // SDL's events, read at the start of each frame: the mouse's left button
