@@ -81,9 +81,10 @@ TEST_F(DemoEndurance, TenMinutesKeepAFlatObjectCountAndMemory) {
     EXPECT_NEAR(ten.objects, one.objects, 0.05 * one.objects);
     EXPECT_NEAR(static_cast<double>(ten.peak), static_cast<double>(one.peak), 0.05 * static_cast<double>(one.peak));
     EXPECT_NEAR(ten.colliders, one.colliders, 0.05 * one.colliders);
-    if (kResidentSizeIsTheGames)
+    if (kResidentSizeIsTheGames) {
         EXPECT_NEAR(static_cast<double>(ten.resident), static_cast<double>(one.resident),
                     0.05 * static_cast<double>(one.resident));
+    }
     EXPECT_LE(segments().size(), 2u);
 }
 
