@@ -7,11 +7,12 @@
 
 #include <string>
 
-#include "core/GameManifest.h"
+#include "driving.h"
 #include "gameplay/Gameplay_Handler.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/physics/physics_system.h"
 #include "platform/engine/scene_loader.h"
+#include "shipped_data.h"
 
 namespace {
 
@@ -19,36 +20,17 @@ struct Drive {
     engine::Engine e;
     bool ok = false;
 
-    explicit Drive(bool full) : e(options()) {
+    explicit Drive(bool full) : e(benchdata::shippedOptions()) {
         if (!e.scenes().loadNow("Gameplay")) return;
         if (full) {
-            engine::GameObject* levels = e.CreateGameObject("ParkingLevels");
-            levels->SetActive(false);
-            for (int i = 0; i < 22; ++i)
-                if (const engine::GameObject* t = e.templates().find("ParkingLevel_" + std::to_string(i)))
-                    e.Instantiate(*t, &levels->transform());
+            benchdriving::addParkingLevels(e);
         } else {
             for (const char* path : {"FreeRoamContent/PickUps", "FreeRoamContent/ParkingOffer",
                                      "FreeRoamContent/Pedestrians", "MissionTriggers", "ParkingMissions",
                                      "TaxiMissions", "DestructionMissions", "SpeedCameras"})
                 e.Destroy(e.Find(path));
         }
-        e.runFrames(2);
-        carsim::Gameplay_Handler* gh = carsim::Gameplay_Handler::instance.get();
-        if (!gh) return;
-        gh->Drive();
-        // Full throttle on a steady curve keeps the car at speed, clear of walls.
-        e.input().queueAxis("Vertical", 1);
-        e.input().queueAxis("Horizontal", 0.6f);
-        e.runFrames(300);
-        ok = true;
-    }
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.game = carsim::gameManifest();
-        o.dataDir = CARSIM_BENCH_DATA_DIR;
-        o.prefsPath = ":memory:";
-        return o;
+        ok = benchdriving::startDriving(e) != nullptr;
     }
 };
 

@@ -4,23 +4,19 @@
 // the viewpoint glide run every frame.
 #include <benchmark/benchmark.h>
 
-#include "core/GameManifest.h"
 #include "flow/VehicleSelection.h"
 #include "garage/BrushPaint.h"
 #include "garage/Garage_Manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
+#include "shipped_data.h"
 
 namespace {
 
 void BM_GarageFrame(benchmark::State& state) {
     carsim::BrushPaint::paintedTexture = nullptr;
     carsim::BrushPaint::textureByProperty.clear();
-    engine::EngineOptions o;
-    o.game = carsim::gameManifest();
-    o.dataDir = CARSIM_BENCH_DATA_DIR;
-    o.prefsPath = ":memory:";
-    engine::Engine e(o);
+    engine::Engine e(benchdata::shippedOptions());
     e.prefs().SetInt("Car1", 1);
     if (!e.scenes().loadNow("Garage")) {
         state.SkipWithError("the Garage scene does not load");

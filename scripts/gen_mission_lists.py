@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the two mission-list panels of data/templates/main_menu.json: one
-button per mission bound to the list's selection with its index, two lock
-pictures on each, a punch animation, and the panel's back button.
+button per mission bound to the list's selection with its index, its number,
+two lock pictures on each (a shade over the button and a strip under it), a
+punch animation, the panel's title and its back button, laid out as a grid
+centred on the screen (reference pixels of a 1280 x 720 canvas).
 
 Run again after changing the counts; only the two panel objects change."""
 import json
@@ -10,43 +12,75 @@ import sys
 
 MENU = pathlib.Path(__file__).resolve().parent.parent / "data/templates/main_menu.json"
 LISTS = [
-    # panel, list component, selection operation, missions
-    ("ParkingMissionsPanel", "ParkingEventsManager", "SelectParkingEvent", 22),
-    ("StuntsMissionsPanel", "StuntsEventsManager", "SelectStuntsEvent", 10),
+    # panel, list component, selection operation, missions, title, columns, cell width and height
+    ("ParkingMissionsPanel", "ParkingEventsManager", "SelectParkingEvent", 22, "PARKING", 6, 150, 100),
+    ("StuntsMissionsPanel", "StuntsEventsManager", "SelectStuntsEvent", 10, "STUNTS", 5, 180, 120),
 ]
+GAP = 16
+
+
+def rect(ax, ay, w, h, dx=0, dy=0):
+    """A fixed-size rect whose point (ax, ay) sits on the same point of its parent, moved by (dx, dy)."""
+    x0, y0 = dx - w * ax, dy - h * ay
+    return {"type": "RectTransform", "anchorMin": [ax, ay], "anchorMax": [ax, ay],
+            "offsetMin": [num(x0), num(y0)], "offsetMax": [num(x0 + w), num(y0 + h)]}
+
+
+def num(x):
+    """Whole numbers without a fraction, as the data files write them."""
+    x = round(x, 2)
+    return int(x) if x == int(x) else x
+
+
+def stretch(inset_bottom=0, height=None):
+    """The parent's whole rect, or a strip of `height` along its bottom."""
+    top = [0, 1] if height is None else [0, 0]
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, top[1]],
+            "offsetMin": [0, inset_bottom], "offsetMax": [0, 0 if height is None else inset_bottom + height]}
 INDENT = 12  # the panels sit at this depth under Canvas
 
 
-def panel(name, component, op, count):
+def panel(name, component, op, count, title, columns, w, h):
     root = f"MainMenuUI/Canvas/{name}"
-    missions, children = [], []
+    missions = []
+    children = [{"name": "Title", "components": [
+        rect(0.5, 1, 700, 64, 0, -40), {"type": "Text", "text": title, "fontSize": 44, "fontStyle": "Bold"}]}]
+    rows = (count + columns - 1) // columns
     for i in range(count):
         btn = f"{root}/Mission{i}"
         missions.append({"button": btn, "Lock": f"{btn}/Lock", "Lock1": f"{btn}/Lock1"})
+        col, row = i % columns, i // columns
+        x = (col - (columns - 1) / 2) * (w + GAP)
+        y = ((rows - 1) / 2 - row) * (h + GAP) - 20
         children.append({
             "name": f"Mission{i}",
             "components": [
+                rect(0.5, 0.5, w, h, x, y),
                 {"type": "Image", "sprite": "Spr_Btn_Mission"},
                 {"type": "Button", "onClick": [{"target": root, "component": component, "op": op, "arg": i}]},
                 {"type": "TweenAnimation", "amount": [0.15, 0.15, 0.15], "duration": 0.4, "delay": round(0.03 * i, 2)},
             ],
             "children": [
+                {"name": "Number", "components": [
+                    {"type": "Text", "text": str(i + 1), "fontSize": 40, "fontStyle": "Bold"}]},
                 {"name": "Lock", "components": [{"type": "Image", "sprite": "Spr_Lock"}]},
-                {"name": "Lock1", "components": [{"type": "Image", "sprite": "Spr_Lock"}]},
+                {"name": "Lock1", "components": [
+                    stretch(0, 8), {"type": "Image", "sprite": "Spr_Lock", "color": [0.9, 0.3, 0.25, 1]}]},
             ],
         })
     children.append({
         "name": "BackBtn",
         "components": [
+            rect(0, 0, 200, 64, 32, 32),
             {"type": "Image", "sprite": "Spr_Btn_Back"},
-            {"type": "Button", "onClick": [
+            {"type": "Button", "shortcut": "Escape", "onClick": [
                 {"target": f"MainMenuUI/PanelSwitches/{name}", "component": "ObjectSwitch", "op": "Hide"},
                 {"target": "MainMenuUI/PanelSwitches/ChallangesPanel", "component": "ObjectSwitch", "op": "Show"},
             ]},
         ],
     })
     return {"name": name, "panel": True, "active": False,
-            "components": [{"type": component, "missions": missions}], "children": children}
+            "components": [stretch(), {"type": component, "missions": missions}], "children": children}
 
 
 def compact(obj, depth):
@@ -80,9 +114,9 @@ def object_span(text, name):
 
 def main():
     text = MENU.read_text()
-    for name, component, op, count in LISTS:
+    for name, *rest in LISTS:
         start, end = object_span(text, name)
-        text = text[:start] + compact(panel(name, component, op, count), INDENT) + text[end:]
+        text = text[:start] + compact(panel(name, *rest), INDENT) + text[end:]
     json.loads(text)  # still one valid document
     MENU.write_text(text)
 

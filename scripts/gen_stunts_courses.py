@@ -239,6 +239,7 @@ def scene(course_objects):
              "children": [{"name": "SlopeCamera", "position": [0, 4, -4],
                            "components": [{"type": "Camera", "enabled": False, "fieldOfView": 70.0}]}]},
             {"name": "LoadingScreen", "from": "LoadingScreen"},
+            {"name": "Ambience", "from": "Ambience_Stunts"},
             {"name": "Ground", "position": [SPACING * 4.5, -0.5, 200],
              "components": [{"type": "BoxCollider", "size": [SPACING * 12, 1, 1000]}]},
             {"name": "Courses", "children": [{"name": n, "from": n} for n in names]},

@@ -1,8 +1,8 @@
 // What the ads manager asks of the ad units behind it.
 //
 // The manager's operations are what the game calls; this is the seam under
-// them. SdkAdUnits serves every kind with one unit over the advertising SDK;
-// the three-tier units replace it without the callers noticing.
+// them. TierAdUnits serves them with the three-tier units, the video-ad
+// initializer and placement on the manager's own object.
 #pragma once
 
 #include <string>
@@ -18,21 +18,20 @@ struct TierIds {
 
 struct AdUnitConfig {
     TierIds banner, customBanner, interstitial, rewarded;
-    bool testAds = false;        // request the SDK's published test units instead of the ids
-    std::string videoGameId;     // application id of the video-ad service
-    bool videoTestMode = false;  // start the video service in test mode
-    std::string videoPlacement;  // the video service's interstitial placement
+    bool testAds = false;          // request the SDK's published test units instead of the ids
+    std::string videoGameIdAndroid, videoGameIdIPhone;  // application ids of the video-ad service
+    bool videoTestMode = false;    // start the video service in test mode
 };
 
 class AdUnits {
 public:
     virtual ~AdUnits() = default;
 
+    // Takes the ids and the mode, and the full-screen ads an earlier scene kept.
+    virtual void configure(const AdUnitConfig& config) = 0;
     // Starts the advertising SDK; false when it could not start.
     virtual bool startSdk() = 0;
-    // Starts the video-ad service; videoReady() turns true once it reports
-    // that it has started, false again if it reports failure.
-    virtual void startVideoService() = 0;
+    // The video-ad service has reported that it started.
     virtual bool videoReady() const = 0;
 
     // Standard banner (320 × 50 at the anchor of the position flags).
@@ -40,7 +39,7 @@ public:
     virtual void resetBannerPosition(BannerPosition p) = 0;  // the flag, and moves the banner on screen
     virtual void requestBanner() = 0;                        // shown once loaded
     virtual void destroyBanner() = 0;
-    // Custom banner (300 × 250, top-left). A request leaves earlier ones up.
+    // Custom banner (300 × 250, top-left); a request replaces the one up.
     virtual void requestCustomBanner() = 0;
     virtual void destroyCustomBanner() = 0;
 

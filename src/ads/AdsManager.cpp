@@ -1,6 +1,6 @@
 #include "ads/AdsManager.h"
 
-#include "ads/SdkAdUnits.h"
+#include "ads/TierAdUnits.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui/widgets.h"
 
@@ -12,12 +12,15 @@ engine::Ref<AdsManager> AdsManager::instance;
 
 namespace {
 
-// The video service's test application ids; test mode uses them whatever the scene holds.
-constexpr const char* kTestVideoGameIdAndroid = "5012345";
-constexpr const char* kTestVideoGameIdIPhone = "5012344";
-
 engine::Text* firstLabel(engine::GameObject* panel) {
     return panel ? panel->GetComponentInChildren<engine::Text>(true) : nullptr;
+}
+
+// The component of the manager's object, added when the scene data left it out.
+template <class T>
+T* own(engine::GameObject& go) {
+    if (T* c = go.GetComponent<T>()) return c;
+    return go.AddComponent<T>();
 }
 
 }  // namespace
@@ -26,7 +29,15 @@ void AdsManager::declare(engine::Class<AdsManager>& c) {
     c.field("adsLoaded", &AdsManager::adsLoaded)
         .field("adsType", &AdsManager::adsType)
         .field("bannerPosition", &AdsManager::bannerPosition)
+        .field("interstitialUnit", &AdsManager::interstitialUnit)
+        .field("bannerUnit", &AdsManager::bannerUnit)
+        .field("customBannerUnit", &AdsManager::customBannerUnit)
+        .field("rewardedUnit", &AdsManager::rewardedUnit)
+        .field("adsInitializer", &AdsManager::adsInitializer)
+        .field("videoInterstitial", &AdsManager::videoInterstitial)
         .field("VideoAdsID", &AdsManager::VideoAdsID)
+        .field("TestVideoAdsID_Android", &AdsManager::TestVideoAdsID_Android)
+        .field("TestVideoAdsID_iOS", &AdsManager::TestVideoAdsID_iOS)
         .field("InterstitialID_LF", &AdsManager::InterstitialID_LF)
         .field("InterstitialID_MF", &AdsManager::InterstitialID_MF)
         .field("InterstitialID_HF", &AdsManager::InterstitialID_HF)
@@ -54,28 +65,33 @@ void AdsManager::declare(engine::Class<AdsManager>& c) {
 
 void AdsManager::Awake() {
     instance = this;
-    if (!units_.p) {
-        engine::Engine& e = engine();
-        bool iphone = e.application().platform == engine::Application::Platform::IPhone;
-        bool test = adsType == AdsType::TestAds;
-        AdUnitConfig cfg;
-        cfg.banner = {BannerID_HF, BannerID_MF, BannerID_LF};
-        cfg.customBanner = {CustomBannerID_HF, CustomBannerID_MF, CustomBannerID_LF};
-        cfg.interstitial = {InterstitialID_HF, InterstitialID_MF, InterstitialID_LF};
-        cfg.rewarded = {RewardedID_HF, RewardedID_MF, RewardedID_LF};
-        cfg.testAds = test;
-        cfg.videoGameId = test ? (iphone ? kTestVideoGameIdIPhone : kTestVideoGameIdAndroid) : VideoAdsID;
-        cfg.videoTestMode = test;
-        cfg.videoPlacement = iphone ? "Interstitial_iOS" : "Interstitial_Android";
-        units_.p = std::make_unique<SdkAdUnits>(e, adsdk::adSdk(e), adsdk::videoAds(e), std::move(cfg));
-    }
+    engine::GameObject& go = *gameObject();
+    interstitialUnit = own<InterstitialAdUnit>(go);
+    bannerUnit = own<BannerAdUnit>(go);
+    customBannerUnit = own<CustomBannerAdUnit>(go);
+    rewardedUnit = own<RewardedAdUnit>(go);
+    adsInitializer = own<AdsInitializer>(go);
+    videoInterstitial = own<VideoInterstitial>(go);
+    if (!units_.p) units_.p = std::make_unique<TierAdUnits>(*this);
+    bool test = adsType == AdsType::TestAds;
+    AdUnitConfig cfg;
+    cfg.banner = {BannerID_HF, BannerID_MF, BannerID_LF};
+    cfg.customBanner = {CustomBannerID_HF, CustomBannerID_MF, CustomBannerID_LF};
+    cfg.interstitial = {InterstitialID_HF, InterstitialID_MF, InterstitialID_LF};
+    cfg.rewarded = {RewardedID_HF, RewardedID_MF, RewardedID_LF};
+    cfg.testAds = test;
+    cfg.videoGameIdAndroid = test ? TestVideoAdsID_Android : VideoAdsID;
+    cfg.videoGameIdIPhone = test ? TestVideoAdsID_iOS : VideoAdsID;
+    cfg.videoTestMode = test;
+    units_.p->configure(cfg);
     SetBannerPosition();
+    anrHandler_.emplace(engine());
 }
 
 void AdsManager::Start() {
     // No ad is requested here: the first request that needs one loads it.
     if (!units_.p->startSdk()) adsLoaded = false;
-    units_.p->startVideoService();
+    anrHandler_->AnalyseANRThreads();
 }
 
 void AdsManager::OnDestroy() { units_.p.reset(); }

@@ -4,14 +4,24 @@
 // goes on in the same step and is correct whether or not an ad ever shows.
 //
 // One manager per scene that requests ads; it must come before the scene's
-// loading screen in the scene data, whose wake-up already calls it.
+// loading screen in the scene data, whose wake-up already calls it. Its
+// object carries the four ad units, the video-ad initializer and the video
+// placement; any the scene data leaves out is added when the manager wakes.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "ads/ANRHandler.h"
 #include "ads/AdUnits.h"
+#include "ads/AdsInitializer.h"
+#include "ads/BannerAdUnit.h"
 #include "ads/BannerPosition.h"
+#include "ads/CustomBannerAdUnit.h"
+#include "ads/InterstitialAdUnit.h"
+#include "ads/RewardedAdUnit.h"
+#include "ads/VideoInterstitial.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
@@ -38,7 +48,17 @@ public:
     bool adsLoaded = true;
     AdsType adsType = AdsType::TestAds;            // test mode: every unit requests the SDK's test units
     BannerPosition bannerPosition = BannerPosition::TopCenter;  // where the standard banner starts
+    // The components on the own object, found (or added) at wake.
+    engine::Ref<InterstitialAdUnit> interstitialUnit;
+    engine::Ref<BannerAdUnit> bannerUnit;
+    engine::Ref<CustomBannerAdUnit> customBannerUnit;
+    engine::Ref<RewardedAdUnit> rewardedUnit;
+    engine::Ref<AdsInitializer> adsInitializer;
+    engine::Ref<VideoInterstitial> videoInterstitial;
     std::string VideoAdsID;                        // live application id of the video-ad service
+    // The video service's test application ids, used instead in test mode.
+    std::string TestVideoAdsID_Android = "5012345";
+    std::string TestVideoAdsID_iOS = "5012344";
     std::string InterstitialID_LF, InterstitialID_MF, InterstitialID_HF;
     std::string BannerID_LF, BannerID_MF, BannerID_HF;
     std::string CustomBannerID_LF, CustomBannerID_MF, CustomBannerID_HF;
@@ -49,7 +69,7 @@ public:
     // The requests.
     void _ShowBannerAd();           // replaces the standard banner by a new one
     void _DestroyBannerAd();        // the custom banner stays
-    void _ShowCustomBanner();       // earlier custom banners stay
+    void _ShowCustomBanner();       // replaces the custom banner by a new one
     void _DestroyCustomBannerAd();  // the standard banner stays
     // With an interstitial loaded: the ad-loading panel for 2 s of real time,
     // then the ad. With none: starts loading one and shows nothing now.
@@ -65,7 +85,7 @@ public:
 
     bool canShowVideoAds() const { return units_.p && units_.p->videoReady(); }
     // The units behind the requests. Replace them before the object first
-    // wakes; otherwise units over this build's SDK are made at wake.
+    // wakes; otherwise the components on the own object serve them.
     void useUnits(std::unique_ptr<AdUnits> units) { units_.p = std::move(units); }
     AdUnits* units() const { return units_.p.get(); }
 
@@ -90,6 +110,9 @@ private:
         Units(const Units&) {}
     };
     Units units_;
+    // Made when the manager wakes and asked once it has started, whatever the
+    // SDK did: it starts the watchdog for the build's store account.
+    engine::Fresh<std::optional<ANRHandler>> anrHandler_;
 };
 
 }  // namespace carsim

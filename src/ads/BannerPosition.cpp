@@ -21,26 +21,4 @@ AdPosition anchorOf(BannerPosition p) {
     return AdPosition::Top;
 }
 
-bool BannerPositionFlags::set(BannerPosition p) {
-    switch (p) {
-    case BannerPosition::TopCenter: TopCenter = true; return true;
-    case BannerPosition::TopLeft: TopLeft = true; return true;
-    case BannerPosition::TopRight: TopRight = true; return true;
-    case BannerPosition::BottomCenter: BottomCenter = true; return true;
-    case BannerPosition::BottomLeft: BottomLeft = true; return true;
-    case BannerPosition::BottomRight: BottomRight = true; return true;
-    }
-    return false;
-}
-
-AdPosition BannerPositionFlags::anchor() const {
-    if (TopCenter) return AdPosition::Top;
-    if (BottomCenter) return AdPosition::Bottom;
-    if (TopLeft) return AdPosition::TopLeft;
-    if (TopRight) return AdPosition::TopRight;
-    if (BottomLeft) return AdPosition::BottomLeft;
-    if (BottomRight) return AdPosition::BottomRight;
-    return AdPosition::Top;
-}
-
 }  // namespace carsim

@@ -1,4 +1,4 @@
-// The six anchors of the standard banner and the banner unit's position flags.
+// The six places of the standard banner and the anchors the SDK is given for them.
 #pragma once
 
 #include "platform/adsdk/ad_sdk.h"
@@ -14,21 +14,6 @@ bool isBannerPosition(BannerPosition p);
 
 // The anchor the advertising SDK is given for a position.
 adsdk::AdPosition anchorOf(BannerPosition p);
-
-// One flag per position, all false at first. Flags are only ever set: once
-// when the ads manager wakes and then by each reset of the position.
-struct BannerPositionFlags {
-    bool TopCenter = false, TopLeft = false, TopRight = false;
-    bool BottomCenter = false, BottomLeft = false, BottomRight = false;
-
-    // Sets the flag of `p`; false (and nothing set) for a value outside the six.
-    bool set(BannerPosition p);
-    // Where a newly requested banner goes: the first set flag in the fixed
-    // order TopCenter, BottomCenter, TopLeft, TopRight, BottomLeft,
-    // BottomRight. So after a reset to a position later in that order, new
-    // banners keep the earlier one. Top when no flag is set.
-    adsdk::AdPosition anchor() const;
-};
 
 }  // namespace carsim
 

@@ -69,6 +69,17 @@ std::string badArguments(const CLI::App& app, const CLI::ParseError& e) {
     return oneLine(e.what());
 }
 
+// "1560x720" → 1560, 720.
+bool parseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    const char* b = text.data();
+    auto [we, wbad] = std::from_chars(b, b + x, w);
+    auto [he, hbad] = std::from_chars(b + x + 1, b + text.size(), h);
+    return wbad == std::errc() && hbad == std::errc() && we == b + x && he == b + text.size() && w >= 1 && h >= 1 &&
+           w <= 16384 && h <= 16384;
+}
+
 }  // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -112,6 +123,35 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     app.add_option("--analytics", analyticsFile,
                    "Append analytics events to this file, one JSON object a line (default: none)");
 
+    // A number from lo to hi, or a message in the program's own words.
+    auto within = [](double lo, double hi) {
+        return CLI::Validator(
+            [lo, hi](std::string& text) -> std::string {
+                double v = 0;
+                auto [end, bad] = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (text.empty() || bad != std::errc() || end != text.data() + text.size() || !(v >= lo && v <= hi))
+                    return fmt::format("'{}' is not a number from {} to {}", shown(text), lo, hi);
+                return {};
+            },
+            "");
+    };
+    app.add_option("--ad-fill", o.adFill, "Share of the simulated ad network's loads that fill (0 to 1)")
+        ->type_name("RATE")
+        ->check(within(0, 1))
+        ->capture_default_str();
+    app.add_option("--ad-network-errors", o.adNetworkErrors,
+                   "Share of the simulated ad network's loads that fail with a network error (0 to 1; 1: offline)")
+        ->type_name("RATE")
+        ->check(within(0, 1))
+        ->capture_default_str();
+    app.add_option("--ad-latency", o.adLatency, "Seconds the simulated ad network takes to answer a load")
+        ->type_name("SECONDS")
+        ->check(within(0, 3600))
+        ->capture_default_str();
+    app.add_option("--ad-jitter", o.adJitter, "Up to this many seconds more per load, drawn from the seed")
+        ->type_name("SECONDS")
+        ->check(within(0, 3600))
+        ->capture_default_str();
     std::optional<std::string> tourScene;
     auto* tour = app.add_subcommand("tour", "Play the road of a typical run and print its timeline, from a fresh "
                                             "in-memory store unless --prefs is given");
@@ -162,6 +202,33 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                                                   "operations, as scene data sets them");
     inspect->add_option("SCENE", inspectSceneName, "Scene name")->required();
     inspect->add_option("PATH", inspectPath, "Only this object and the objects below it");
+
+    PlayOptions play;
+    std::string playSize = "1280x720", playFrames;
+    std::string playRecord;
+    auto* playCmd = app.add_subcommand("play", "Play the game in a window, on the store at its usual place unless "
+                                               "--prefs is given");
+    playCmd->add_option("--scene", play.scene, "Begin in this scene instead of the splash");
+    playCmd->add_option("--size", playSize, "The window's size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    playCmd->add_flag("--fullscreen", play.fullScreen, "Full screen at the display's own size (F5 toggles)");
+    playCmd->add_option("--record", playRecord, "Write the session as a scenario that `carsim run` replays");
+    playCmd->add_option("--script", play.script,
+                        "Play a scenario through the window: its keys, pointer, touches and presses as the "
+                        "player's input");
+    playCmd->add_option("--frames", playFrames, "Quit after this many frames");
+    playCmd->add_flag("--frame-times", play.frameTimes, "Print the frame-time percentiles at the end");
+
+    ShotOptions shot;
+    std::string shotSize = "1280x720", shotFrames = "60", shotOut;
+    auto* shotCmd = app.add_subcommand("shot", "Draw one frame of the game without a display and write it as a PNG "
+                                               "file, from a fresh in-memory store unless --prefs is given");
+    shotCmd->add_option("--scene", shot.scene, "Begin in this scene (after the script's `at` marker for it, if any)");
+    shotCmd->add_option("--script", shot.script, "Play this scenario first, then draw the frame it ends on");
+    shotCmd->add_option("--out", shotOut, "The PNG file to write")->required();
+    shotCmd->add_option("--size", shotSize, "The picture's size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    shotCmd->add_option("--frames", shotFrames, "Without a script: frames to run in the scene first")
+        ->capture_default_str();
+    shotCmd->add_flag("--map", shot.map, "The map view (the world from above) instead of the camera's");
 
     std::vector<std::string> helpTopic;
     auto* help = app.add_subcommand("help", "Print the help of the program or of a command");
@@ -262,6 +329,30 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         }
     }
 
+    if (playCmd->parsed() || shotCmd->parsed()) {
+        const bool isPlay = playCmd->parsed();
+        int& w = isPlay ? play.width : shot.width;
+        int& h = isPlay ? play.height : shot.height;
+        if (!parseSize(isPlay ? playSize : shotSize, w, h)) {
+            err << "carsim: --size: '" << shown(isPlay ? playSize : shotSize)
+                << "' is not WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 1560x720\n";
+            return 2;
+        }
+        const std::string& frames = isPlay ? playFrames : shotFrames;
+        uint64_t n = 0;
+        if (!frames.empty()) {
+            auto [fend, fbad] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
+            if (fbad != std::errc() || fend != frames.data() + frames.size()) {
+                err << "carsim: --frames: '" << shown(frames) << "' is not a whole number of frames\n";
+                return 2;
+            }
+            if (isPlay) play.frames = n;
+            else shot.frames = n;
+        }
+        if (isPlay && !playRecord.empty()) play.record = playRecord;
+        shot.out = shotOut;
+        return finish(isPlay ? runPlay(o, play, out, err) : runShot(o, shot, out, err));
+    }
     if (tour->parsed()) return finish(runTour(o, tourScene, out, err));
     if (run->parsed())
         return finish(runScript(o, script.empty() ? scriptArg : script, runScene, trace, saveTextures, in, out, err));

@@ -7,6 +7,7 @@
 
 #include "app/inspect.h"
 #include "platform/culture/wall_clock.h"
+#include "platform/adsdk/simulated_ad_sdk.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/texture_io.h"
+#include "platform/engine/ui/ui_input.h"
 #include "platform/engine/ui/widgets.h"
 
 namespace carsim::app {
@@ -35,6 +37,29 @@ int exitCode(const RunOutcome& o) {
 }
 
 namespace {
+
+// Keys and the pointer reach the game through the interface, as a window's do.
+class InterfaceSink final : public InputSink {
+public:
+    explicit InterfaceSink(engine::Engine& e) : engine_(e) {}
+    void key(engine::KeyCode k, bool down) override { ui().key(k, down); }
+    void pointer(Phase phase, engine::Vec2 p) override {
+        if (phase == Phase::Down) ui().pointerDown(p);
+        else if (phase == Phase::Move) ui().pointerMove(p);
+        else ui().pointerUp(p);
+    }
+    void tap(engine::Vec2 p) override { ui().tap(p); }
+    bool press(engine::GameObject&) override { return false; }
+
+private:
+    engine::UiInput& ui() { return engine_.service<engine::UiInput>(); }
+    engine::Engine& engine_;
+};
+
+void storePref(engine::Engine& e, const PrefValue& p) {
+    if (p.intValue) e.prefs().SetInt(p.key, *p.intValue);
+    else e.prefs().SetString(p.key, p.stringValue);
+}
 
 template <class... F>
 struct Overloaded : F... {
@@ -367,12 +392,37 @@ void check(engine::Engine& e, const step::Expect& x) {
     }
 }
 
+// The headless program runs on the simulated ad SDK: an `ads` step sets its
+// network. False for `ads close` with no full-screen ad up.
+bool setAdNetwork(engine::Engine& e, const step::Ads& a) {
+    using What = step::Ads::What;
+    using Sim = carsim::adsdk::SimulatedAdSdk;
+    auto& sim = e.service<Sim>();
+    if (a.what == What::Close) return sim.closeFullScreen();
+    if (a.what == What::Unit) {
+        using O = step::Ads::Outcome;
+        sim.setUnitOutcome(a.unit, a.outcome == O::Fill           ? Sim::Outcome::Fill
+                                   : a.outcome == O::NoFill       ? Sim::Outcome::NoFill
+                                   : a.outcome == O::NetworkError ? Sim::Outcome::NetworkError
+                                                                  : Sim::Outcome::Random);
+        return true;
+    }
+    Sim::Settings s = sim.settings();
+    if (a.what == What::Fill) s.fillRate = a.value;
+    else if (a.what == What::NetworkErrors) s.networkErrorRate = a.value;
+    else if (a.what == What::Latency) s.latency = a.value;
+    else s.latencyJitter = a.value;
+    sim.configure(s);
+    return true;
+}
+
 TimelineEvent::Kind timelineKind(step::ExpectEvent::Kind k) {
     switch (k) {
     case step::ExpectEvent::Kind::Log: return TimelineEvent::Kind::Log;
     case step::ExpectEvent::Kind::Ad: return TimelineEvent::Kind::Ad;
     case step::ExpectEvent::Kind::Toast: return TimelineEvent::Kind::Toast;
     case step::ExpectEvent::Kind::Link: return TimelineEvent::Kind::Link;
+    case step::ExpectEvent::Kind::Note: return TimelineEvent::Kind::Note;
     }
     return TimelineEvent::Kind::Note;
 }
@@ -389,7 +439,10 @@ std::string showEvent(const step::ExpectEvent& x, const std::string& text) {
 
 }  // namespace
 
-ScenarioRunner::ScenarioRunner(engine::Engine& engine) : engine_(engine) { engine_.timeline().setRecording(true); }
+ScenarioRunner::ScenarioRunner(engine::Engine& engine)
+    : engine_(engine), interface_(std::make_unique<InterfaceSink>(engine)) {
+    engine_.timeline().setRecording(true);
+}
 
 void ScenarioRunner::frame() {
     // Application.Quit ends the run where the game would end: before its next frame.
@@ -421,16 +474,17 @@ RunOutcome ScenarioRunner::run(const Script& script, const RunStart& start) {
     size_t begin = 0;
     std::string scene;
     switch (start.mode) {
-    case RunStart::Mode::Launch: scene = script.startScene.value_or("Splash"); break;
+    case RunStart::Mode::Launch:
+        scene = script.startScene.value_or("Splash");
+        // A recorded session begins on the store the player had.
+        for (const PrefValue& p : script.startWith) storePref(engine_, p);
+        break;
     case RunStart::Mode::Scene:
         scene = start.scene;
         if (auto at = script.marker(scene)) {
             begin = *at + 1;
             // The road has these stored when it reaches the scene; a direct start stores them first.
-            for (const PrefValue& p : std::get<step::At>(script.steps[*at].action).with) {
-                if (p.intValue) engine_.prefs().SetInt(p.key, *p.intValue);
-                else engine_.prefs().SetString(p.key, p.stringValue);
-            }
+            for (const PrefValue& p : std::get<step::At>(script.steps[*at].action).with) storePref(engine_, p);
         }
         break;
     case RunStart::Mode::Current:
@@ -523,7 +577,7 @@ void ScenarioRunner::runStep(const Step& s) {
                 if (!b->isLive()) fail(fmt::format("expected an enabled button at {}, got a disabled one", path));
                 if (!b->interactable)
                     fail(fmt::format("expected an interactable button at {}, got one that is not interactable", path));
-                b->Click();
+                if (!sink_ || !sink_->press(*go)) b->Click();
             },
             [&](const step::Call& c) {
                 Component* target = findLive(e, *c.cls);
@@ -549,28 +603,34 @@ void ScenarioRunner::runStep(const Step& s) {
                 // As a button would: a throwing operation is logged and the run goes on.
                 engine::guarded(*target, c.op->name, [&] { c.op->callWith(*target, args); });
             },
-            [&](const step::Key& k) { e.input().queueKey(k.key, k.down); },
-            [&](const step::Touch& t) { e.input().queueTap({t.x, t.y}); },
+            [&](const step::Key& k) { input().key(k.key, k.down); },
+            [&](const step::Touch& t) { input().tap({t.x, t.y}); },
             [&](const step::Axis& a) { e.input().queueAxis(a.name, a.value); },
+            [&](const step::Screen& sc) {
+                e.screen().width = sc.width;
+                e.screen().height = sc.height;
+            },
             [&](const step::Pointer& p) {
                 using Phase = step::Pointer::Phase;
-                if (p.phase == Phase::Down) e.input().queuePointerDown({p.x, p.y});
-                else if (p.phase == Phase::Move) e.input().queuePointerMove({p.x, p.y});
-                else e.input().queuePointerUp({p.x, p.y});
+                input().pointer(p.phase == Phase::Down   ? InputSink::Phase::Down
+                                : p.phase == Phase::Move ? InputSink::Phase::Move
+                                                         : InputSink::Phase::Up,
+                                {p.x, p.y});
             },
             [&](const step::Drag& d) {
                 // Down, then a move every frame along the line until the time is up, then up.
-                e.input().queuePointerDown({d.x1, d.y1});
+                InputSink& ui = input();
+                ui.pointer(InputSink::Phase::Down, {d.x1, d.y1});
                 frame();
                 const double from = e.time().unscaledTime();
                 const double until = from + d.seconds - 1e-9;
                 while (e.time().unscaledTime() < until) {
                     double k = d.seconds > 0 ? std::min(1.0, (e.time().unscaledTime() + e.options().frameStep - from) / d.seconds) : 1.0;
                     float t = static_cast<float>(k);
-                    e.input().queuePointerMove({d.x1 + (d.x2 - d.x1) * t, d.y1 + (d.y2 - d.y1) * t});
+                    ui.pointer(InputSink::Phase::Move, {d.x1 + (d.x2 - d.x1) * t, d.y1 + (d.y2 - d.y1) * t});
                     frame();
                 }
-                e.input().queuePointerUp({d.x2, d.y2});
+                ui.pointer(InputSink::Phase::Up, {d.x2, d.y2});
                 frame();
             },
             [&](const step::Hold& h) {
@@ -599,16 +659,16 @@ void ScenarioRunner::runStep(const Step& s) {
                 if (!slider->isLive()) fail(fmt::format("expected an enabled slider at {}, got a disabled one", shown(sl.slider.text)));
                 slider->setValue(sl.value);
             },
-            [&](const step::PrefSet& p) {
-                if (p.value.intValue) e.prefs().SetInt(p.value.key, *p.value.intValue);
-                else e.prefs().SetString(p.value.key, p.value.stringValue);
-            },
+            [&](const step::PrefSet& p) { storePref(e, p.value); },
             [&](const step::PrefDelete& p) { e.prefs().DeleteKey(p.key); },
             [&](const step::Clock& c) {
                 auto* clock = dynamic_cast<culture::VirtualWallClock*>(&e.service<culture::WallClock>());
                 if (!clock) fail("expected a wall clock that can be moved, got the system's");
                 if (c.set) clock->set(*c.set);
                 else clock->advance(c.advance);
+            },
+            [&](const step::Ads& a) {
+                if (!setAdNetwork(e, a)) fail("expected a full-screen ad to close, got none on screen");
             },
             [&](const step::Expect& x) {
                 try {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,27 @@ struct RunOutcome {
 
 int exitCode(const RunOutcome& o);
 
+// Where a run's key, pointer, touch and press steps go. By default to the
+// interface (engine::UiInput), as a window delivers the player's input;
+// `carsim play --script` sends them through the window's own events instead,
+// so they take the whole way a player's input does.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    enum class Phase { Down, Move, Up };
+    virtual void key(engine::KeyCode k, bool down) = 0;
+    virtual void pointer(Phase phase, engine::Vec2 p) = 0;
+    virtual void tap(engine::Vec2 p) = 0;
+    // A tap on `button`, checked to be on screen; false leaves it to the
+    // runner, which clicks it directly.
+    virtual bool press(engine::GameObject& button) = 0;
+};
+
 class ScenarioRunner {
 public:
     explicit ScenarioRunner(engine::Engine& engine);
+    // The sink must outlive the run; null goes back to the interface.
+    void setInputSink(InputSink* sink) { sink_ = sink; }
 
     // Called just before each step that acts on the game (press, call, key,
     // touch, axis, pointer, drag, hold, slide, pref, save texture) runs; the tour prints them.
@@ -74,6 +93,7 @@ private:
     void frames(uint64_t n);
     void runFor(double seconds);
     void frame();
+    InputSink& input() { return sink_ ? *sink_ : *interface_; }
 
     engine::Engine& engine_;
     std::function<void(const Step&)> onAction_;
@@ -82,6 +102,8 @@ private:
     size_t cursor_[4] = {};  // per event kind: the first timeline event an `expect` may match
     size_t mark_ = 0;        // the first timeline event `expect no` looks at
     std::filesystem::path textureDir_ = ".";
+    InputSink* sink_ = nullptr;
+    std::unique_ptr<InputSink> interface_;  // the default sink
 };
 
 // Reports every store write on the engine's timeline ("TotalCash = 100 (frame 31)"),

@@ -622,6 +622,7 @@ constexpr std::pair<const char*, step::ExpectEvent::Kind> kEvents[] = {
     {"ad", step::ExpectEvent::Kind::Ad},
     {"toast", step::ExpectEvent::Kind::Toast},
     {"link", step::ExpectEvent::Kind::Link},
+    {"note", step::ExpectEvent::Kind::Note},
 };
 
 // expect [no] log|ad|toast|link ...; tok[at] names the kind.
@@ -642,6 +643,7 @@ std::optional<step::ExpectEvent> parseEvent(const std::vector<Token>& tok, size_
     std::string_view usage = *kind == Kind::Log     ? "log \"LINE\""
                              : *kind == Kind::Ad    ? "ad REQUEST [ignored]"
                              : *kind == Kind::Toast ? "toast \"TEXT\""
+                             : *kind == Kind::Note  ? "note \"TEXT\""
                                                     : "link URL";
     if (rest.size() > 1 || (rest.empty() && (!none || *kind == Kind::Log)))
         fail(fmt::format("expected: expect {}{}", no, usage));
@@ -653,12 +655,12 @@ std::optional<step::ExpectEvent> parseEvent(const std::vector<Token>& tok, size_
 }
 
 Action parseExpect(const std::vector<Token>& tok) {
-    const std::string kinds = queryWords() + ", log, ad, toast, link";
+    const std::string kinds = queryWords() + ", log, ad, toast, link, note";
     if (tok.size() < 2) fail(fmt::format("expect needs what to check: {}, or no ...", kinds));
     if (!tok[1].quoted && tok[1].text == "no") {
-        if (tok.size() < 3) fail("expected: expect no log|ad|toast|link ...");
+        if (tok.size() < 3) fail("expected: expect no log|ad|toast|link|note ...");
         if (auto e = parseEvent(tok, 2, true)) return *e;
-        fail(fmt::format("expect no takes log, ad, toast or link, not '{}'", shown(tok[2].text)));
+        fail(fmt::format("expect no takes log, ad, toast, link or note, not '{}'", shown(tok[2].text)));
     }
     if (auto e = parseEvent(tok, 1, false)) return *e;
     const QueryForm* f = queryForm(tok[1]);
@@ -691,14 +693,20 @@ std::pair<float, float> parsePoint(const Token& x, const Token& y) {
     return {static_cast<float>(*vx), static_cast<float>(*vy)};
 }
 
+// SCENE [with KEY VALUE ...], after the command `what`.
+std::pair<std::string, std::vector<PrefValue>> parseSceneWith(const std::vector<Token>& tok, std::string_view what) {
+    const std::string usage = fmt::format("expected: {} SCENE [with KEY VALUE ...]", what);
+    if (tok.size() < 2) fail(usage);
+    std::pair<std::string, std::vector<PrefValue>> out{sceneName(tok[1]), {}};
+    if (tok.size() == 2) return out;
+    if (tok[2].quoted || tok[2].text != "with" || tok.size() < 5 || (tok.size() - 3) % 2 != 0) fail(usage);
+    for (size_t i = 3; i + 1 < tok.size(); i += 2) out.second.push_back(parsePrefValue(tok[i], tok[i + 1]));
+    return out;
+}
+
 step::At parseAt(const std::vector<Token>& tok) {
-    if (tok.size() < 2) fail("expected: at SCENE [with KEY VALUE ...]");
-    step::At at{sceneName(tok[1]), {}};
-    if (tok.size() == 2) return at;
-    if (tok[2].quoted || tok[2].text != "with" || tok.size() < 5 || (tok.size() - 3) % 2 != 0)
-        fail("expected: at SCENE [with KEY VALUE ...]");
-    for (size_t i = 3; i + 1 < tok.size(); i += 2) at.with.push_back(parsePrefValue(tok[i], tok[i + 1]));
-    return at;
+    auto [scene, with] = parseSceneWith(tok, "at");
+    return {std::move(scene), std::move(with)};
 }
 
 // save texture PATH FILE.png: PATH names an object (the texture its renderer
@@ -753,6 +761,42 @@ step::Clock parseClock(const std::vector<Token>& tok) {
     return c;
 }
 
+// ads fill|network-errors RATE, ads latency|jitter SECONDS, ads unit ID
+// OUTCOME, ads close.
+step::Ads parseAds(const std::vector<Token>& tok) {
+    using What = step::Ads::What;
+    using Outcome = step::Ads::Outcome;
+    constexpr const char* usage = "ads fill|network-errors RATE, ads latency|jitter SECONDS, ads unit ID "
+                                  "no-fill|network-error|fill|random, or ads close";
+    if (tok.size() < 2 || tok[1].quoted) fail(fmt::format("expected: {}", usage));
+    const std::string& w = tok[1].text;
+    if (w == "close") {
+        wantCount(tok, 2, "ads close");
+        return {What::Close};
+    }
+    if (w == "unit") {
+        wantCount(tok, 4, "ads unit ID no-fill|network-error|fill|random");
+        constexpr std::pair<const char*, Outcome> outcomes[] = {{"no-fill", Outcome::NoFill},
+                                                                {"network-error", Outcome::NetworkError},
+                                                                {"fill", Outcome::Fill},
+                                                                {"random", Outcome::Random}};
+        for (const auto& [name, o] : outcomes)
+            if (!tok[3].quoted && tok[3].text == name) return {What::Unit, 0, tok[2].text, o};
+        fail(fmt::format("a unit's loads end no-fill, network-error, fill or random, not '{}'", shown(tok[3].text)));
+    }
+    constexpr std::pair<const char*, What> settings[] = {
+        {"fill", What::Fill}, {"network-errors", What::NetworkErrors}, {"latency", What::Latency}, {"jitter", What::Jitter}};
+    for (const auto& [name, what] : settings) {
+        if (w != name) continue;
+        wantCount(tok, 3, fmt::format("ads {} {}", name, what == What::Fill || what == What::NetworkErrors ? "RATE" : "SECONDS"));
+        if (what == What::Latency || what == What::Jitter) return {what, parseSeconds(tok[2])};
+        double rate = parseFloat(tok[2], "a rate");
+        if (rate < 0 || rate > 1) fail(fmt::format("a rate is from 0 to 1, not {}", rate));
+        return {what, rate};
+    }
+    fail(fmt::format("unknown ads setting '{}' (expected: {})", shown(w), usage));
+}
+
 Action parseLine(const std::vector<Token>& tok) {
     const Token& cmd = tok[0];
     if (cmd.quoted) fail("a line starts with a command, not a quoted string");
@@ -801,6 +845,13 @@ Action parseLine(const std::vector<Token>& tok) {
         if (!v || tok[2].quoted) fail(fmt::format("'{}' is not a number", shown(tok[2].text)));
         return step::Axis{tok[1].text, static_cast<float>(*v)};
     }
+    if (c == "screen") {
+        wantCount(tok, 3, "screen WIDTH HEIGHT");
+        auto w = toInt32(tok[1].text), h = toInt32(tok[2].text);
+        if (!w || !h || tok[1].quoted || tok[2].quoted || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
+            fail("a screen is 1 to 16384 pixels wide and high");
+        return step::Screen{*w, *h};
+    }
     if (c == "pointer") {
         wantCount(tok, 4, "pointer down|move|up X Y");
         using Phase = step::Pointer::Phase;
@@ -837,6 +888,7 @@ Action parseLine(const std::vector<Token>& tok) {
     }
     if (c == "clock") return parseClock(tok);
     if (c == "expect") return parseExpect(tok);
+    if (c == "ads") return parseAds(tok);
     if (c == "print") return parsePrint(tok);
     if (c == "save") {
         if (tok.size() < 2 || tok[1].quoted || tok[1].text != "texture") fail("expected: save texture PATH FILE.png");
@@ -848,8 +900,8 @@ Action parseLine(const std::vector<Token>& tok) {
     }
     if (c == "at") return parseAt(tok);
     if (c == "start") {
-        wantCount(tok, 2, "start SCENE");
-        return step::Start{sceneName(tok[1])};
+        auto [scene, with] = parseSceneWith(tok, "start");
+        return step::Start{std::move(scene), std::move(with)};
     }
     fail(fmt::format("unknown command '{}'", shown(c)));
 }
@@ -888,6 +940,7 @@ Script parseScenario(std::string_view text, std::string file, std::vector<ParseE
                 if (script.startScene) fail("start is given twice");
                 if (!script.steps.empty()) fail("start must come before every other step");
                 script.startScene = st->scene;
+                script.startWith = st->with;
             }
             script.steps.push_back(std::move(s));
         } catch (const LineError& e) {

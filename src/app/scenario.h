@@ -1,7 +1,8 @@
 // The scenario language: line-based scripts that drive a headless run and check it.
 //
 //   # comment; blank lines are ignored
-//   start MainMenu                        begin in this scene instead of launch (first step only)
+//   start MainMenu                        begin in this scene instead of launch (first step only);
+//                                         `start Splash with TotalCash 500` stores values first
 //   at Gameplay_City with EnableParking 1 the road reaches this scene here (checked like expect
 //                                         scene, and the stored values too); `--scene` starts here,
 //                                         with those values stored before the scene loads
@@ -14,6 +15,7 @@
 //   key F5 down | key F5 up               queue key input (takes effect in the next frame)
 //   touch 100 200                         queue a tap at screen position
 //   axis Horizontal -1                    queue an axis value
+//   screen 1560 720                       the screen's size from now on, as a window resized to it
 //   pointer down|move|up X Y              queue the primary pointer (a finger)
 //   drag 100 300 400 300 0.5              the pointer down, moved over 0.5 s, up (frames run)
 //   hold Canvas/Gas 2                     the pointer held on a control for 2 s (frames run)
@@ -29,6 +31,11 @@
 //   expect ad _ShowCustomBanner           searched forward; `ignored` for a request the ads manager ignored
 //   expect toast "Not Enough Cash"        and `expect link URL`, searched forward the same way
 //   expect no ad _ShowInterstitialAd      nothing of the kind since the last `mark`
+//   expect note "interstitial x shown"    a note (decals, what the ad SDK put on screen), searched forward
+//   ads fill 0.5                          the simulated ad network: fill rate, network-errors RATE,
+//                                         latency SECONDS, jitter SECONDS; ads unit ID no-fill|
+//                                         network-error|fill|random pins one unit; ads close: the
+//                                         player leaves the full-screen ad
 //   print Gameplay_Handler.CurrentVehicle print an object, or any value `expect` reads
 //   save texture PlayerVehicle_Settings.Body body.png
 //                                         write the texture an object's renderer shows (or a
@@ -139,7 +146,11 @@ enum class Role {
 };
 
 namespace step {
-struct Start { static constexpr Role kRole = Role::Control; std::string scene; };
+struct Start {
+    static constexpr Role kRole = Role::Control;
+    std::string scene;
+    std::vector<PrefValue> with;  // stored before the scene loads (a recorded session's store)
+};
 struct At {
     static constexpr Role kRole = Role::Control;
     std::string scene;
@@ -167,6 +178,7 @@ struct Call {
 struct Key { static constexpr Role kRole = Role::Action; engine::KeyCode key; bool down; };
 struct Touch { static constexpr Role kRole = Role::Action; float x, y; };
 struct Axis { static constexpr Role kRole = Role::Action; std::string name; float value; };
+struct Screen { static constexpr Role kRole = Role::Action; int width, height; };
 struct Pointer {
     static constexpr Role kRole = Role::Action;
     enum class Phase { Down, Move, Up } phase;
@@ -187,12 +199,21 @@ struct Expect { static constexpr Role kRole = Role::Expectation; Query query; Ex
 // (`expect no ...`) anywhere since the last mark.
 struct ExpectEvent {
     static constexpr Role kRole = Role::Expectation;
-    enum class Kind { Log, Ad, Toast, Link } kind;
+    enum class Kind { Log, Ad, Toast, Link, Note } kind;
     std::optional<std::string> text;  // absent: any event of the kind (only with `no`)
     bool ignored = false;             // ad: a request the ads manager ignored
     bool none = false;                // `expect no ...`
 };
 struct Print { static constexpr Role kRole = Role::Report; Query query; };
+// The simulated advertising SDK's network, as a test sets it, or the player
+// leaving the full-screen ad (Close).
+struct Ads {
+    static constexpr Role kRole = Role::Action;
+    enum class What { Fill, NetworkErrors, Latency, Jitter, Unit, Close } what;
+    double value = 0;                                           // the rate or the seconds
+    std::string unit;                                           // Unit
+    enum class Outcome { Random, Fill, NoFill, NetworkError } outcome = Outcome::Random;  // Unit
+};
 // The texture of `target`: the main texture its object's renderer shows, or,
 // when `target.field` is a texture field, that texture. `file` is a relative
 // path with no "..", so a script writes only inside the texture directory.
@@ -200,9 +221,9 @@ struct SaveTexture { static constexpr Role kRole = Role::Action; ObjectTarget ta
 }  // namespace step
 
 using Action = std::variant<step::Start, step::At, step::Mark, step::Wait, step::Frames, step::Press, step::Call,
-                            step::Key, step::Touch, step::Axis, step::Pointer, step::Drag, step::Hold, step::Slide,
-                            step::PrefSet, step::PrefDelete, step::Clock, step::Expect, step::ExpectEvent, step::Print,
-                            step::SaveTexture>;
+                            step::Key, step::Touch, step::Axis, step::Screen, step::Pointer, step::Drag, step::Hold,
+                            step::Slide, step::PrefSet, step::PrefDelete, step::Clock, step::Expect, step::ExpectEvent,
+                            step::Print, step::SaveTexture, step::Ads>;
 
 inline Role roleOf(const Action& a) {
     return std::visit([](const auto& s) { return std::decay_t<decltype(s)>::kRole; }, a);
@@ -218,6 +239,7 @@ struct Script {
     std::string file;  // for messages: "tests/scenarios/splash.txt"
     std::vector<Step> steps;
     std::optional<std::string> startScene;  // from a `start` step
+    std::vector<PrefValue> startWith;        // its stored values
 
     // Index of the first `at scene` step, or nullopt.
     std::optional<size_t> marker(std::string_view scene) const;

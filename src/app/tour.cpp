@@ -17,6 +17,7 @@
 #include "app/runner.h"
 #include "app/scenario.h"
 #include "core/GameManifest.h"
+#include "platform/adsdk/simulated_ad_sdk.h"
 
 namespace carsim::app {
 
@@ -44,22 +45,6 @@ bool readScript(const std::string& file, std::istream* in, std::string& text, st
     ss << f.rdbuf();
     text = ss.str();
     return true;
-}
-
-bool loadScript(const std::string& file, std::istream* in, Script& script, std::ostream& err) {
-    std::string text;
-    if (!readScript(file, in, text, err)) return false;
-    const std::string name = in && file == "-" ? "<stdin>" : file;
-    std::vector<ParseError> errors;
-    script = parseScenario(text, name, errors);
-    for (const auto& e : errors) err << "carsim: " << formatError(name, e) << "\n";
-    return errors.empty();
-}
-
-bool knownScene(const std::optional<std::string>& scene, std::ostream& err) {
-    if (!scene || isGameScene(*scene)) return true;
-    err << "carsim: unknown scene '" << shown(*scene) << "' (scenes: " << gameSceneList() << ")\n";
-    return false;
 }
 
 // Prints every timeline event and every acting step as it happens, until the
@@ -102,6 +87,23 @@ std::string quitLine(engine::Engine& e, const RunOutcome& r) {
 
 }  // namespace
 
+bool loadScript(const std::string& file, std::istream* in, Script& script, std::ostream& err) {
+    std::string text;
+    if (!readScript(file, in, text, err)) return false;
+    const std::string name = in && file == "-" ? "<stdin>" : file;
+    std::vector<ParseError> errors;
+    script = parseScenario(text, name, errors);
+    for (const auto& e : errors) err << "carsim: " << formatError(name, e) << "\n";
+    return errors.empty();
+}
+
+bool knownScene(const std::optional<std::string>& scene, std::ostream& err) {
+    if (!scene || isGameScene(*scene)) return true;
+    err << "carsim: unknown scene '" << shown(*scene) << "' (scenes: " << gameSceneList() << ")\n";
+    return false;
+}
+
+
 std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::string& prefsPath, std::ostream& err) {
     engine::EngineOptions eo;
     eo.game = carsim::gameManifest();
@@ -110,6 +112,13 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
     eo.seed = o.seed;
     installBackends(eo, o);
     auto e = std::make_unique<engine::Engine>(eo);
+    auto& ads = e->service<adsdk::SimulatedAdSdk>();
+    adsdk::SimulatedAdSdk::Settings s = ads.settings();
+    s.fillRate = o.adFill;
+    s.networkErrorRate = o.adNetworkErrors;
+    s.latency = o.adLatency;
+    s.latencyJitter = o.adJitter;
+    ads.configure(s);
     for (const auto& l : e->log().lines())
         if (l.level != engine::LogLevel::Info) err << "carsim: " << oneLine(l.text) << "\n";
     notePrefWrites(*e);

@@ -12,6 +12,8 @@
 #include "core/GameManifest.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/scene_loader.h"
+#include "platform/engine/ui/layout_check.h"
+#include "platform/render/looks.h"
 
 namespace carsim::app {
 
@@ -71,11 +73,29 @@ int validateData(const ProgramOptions& o, std::ostream& out, std::ostream& err) 
                 continue;
             }
             present.insert(stem);
-            loader.loadFile(stem, f, errors);
+            std::unique_ptr<engine::Scene> scene = loader.loadFile(stem, f, errors);
+            if (!scene) continue;
+            // Laid out on a 16:9 screen and a 19.5:9 phone of the same height.
+            std::vector<std::string> layout;
+            engine::Scene* shown = scene.get();
+            for (const auto& [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{1560.0f, 720.0f}})
+                engine::checkLayout(std::span(&shown, 1), w, h, layout);
+            for (auto& l : layout) errors.push_back(f.string() + ": " + l);
         }
     }
     for (const auto& name : gameScenes())
         if (!present.count(name)) errors.push_back(scenes.string() + ": no file for scene '" + name + "'");
+
+    fs::path looks = o.dataDir / "looks.json";
+    if (fs::exists(looks, ec)) {
+        render::Looks l;
+        std::vector<std::string> problems;
+        l.load(looks, problems);
+        for (const auto& [sprite, texture] : l.spriteTextures())
+            if (!e.assets().texture(texture))
+                problems.push_back("looks.json: sprites." + sprite + ".texture: no texture '" + texture + "' in assets.json");
+        for (auto& x : problems) errors.push_back((o.dataDir / x).string());
+    }
 
     fs::path tour = o.dataDir / "tour.txt";
     if (fs::exists(tour, ec)) {

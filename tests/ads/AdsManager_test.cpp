@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ads/ads_test_scene.h"
 #include "flow/flow_test_scenes.h"
 #include "platform/adsdk/simulated_ad_sdk.h"
 #include "platform/engine/engine.h"
@@ -27,15 +30,7 @@ protected:
     SimulatedAdSdk& sim = e.service<SimulatedAdSdk>();
     AdsManager* ads = nullptr;
 
-    // Ads fill after 0.5 s; a full-screen ad is watched for 1 s; the video
-    // service starts after 0.5 s.
-    static SimulatedAdSdk::Settings quick() {
-        SimulatedAdSdk::Settings s;
-        s.latency = 0.5;
-        s.fullScreenSeconds = 1.0;
-        s.videoLatency = 0.5;
-        return s;
-    }
+    static SimulatedAdSdk::Settings quick() { return adstest::quick(); }
 
     void start(SimulatedAdSdk::Settings s = quick(), const std::string& managerText = flowtest::kAdsManager) {
         e.timeline().setRecording(true);
@@ -214,13 +209,14 @@ TEST_F(AdsManagerTest, StandardAndCustomBannersAreRemovedIndependently) {
     EXPECT_EQ(customBanners(), 0u);
 }
 
-TEST_F(AdsManagerTest, CustomBannerIsAMediumRectangleTopLeftAndEarlierOnesStay) {
+TEST_F(AdsManagerTest, CustomBannerIsAMediumRectangleTopLeftAndANewOneReplacesIt) {
     start();
     ads->_ShowCustomBanner();
     e.runFor(1.0);
-    ads->_ShowCustomBanner();
+    ads->_ShowCustomBanner();  // the first leaves the screen at once, no orphan stays up
+    EXPECT_EQ(customBanners(), 0u);
     e.runFor(1.0);
-    ASSERT_EQ(customBanners(), 2u);
+    ASSERT_EQ(customBanners(), 1u);
     for (const auto* b : sim.visibleBanners()) {
         EXPECT_EQ(b->position, AdPosition::TopLeft);
         EXPECT_EQ(b->unitId, "custom-hf");
@@ -375,9 +371,9 @@ TEST_F(AdsManagerTest, AFailingBannerIsRequestedAgainUntilOneLoads) {
     s.fillRate = 0;
     start(s);
     ads->_ShowBannerAd();
-    e.runFor(2.0);
+    e.runFor(2.0);  // hf, mf and lf failed by 1.5 s; the next round waits 1 s
     EXPECT_TRUE(bannerPositions().empty());
-    EXPECT_GE(sim.count(Op::Load, AdFormat::Banner), 4u);
+    EXPECT_EQ(sim.count(Op::Load, AdFormat::Banner), 3u);
     s.fillRate = 1;
     sim.configure(s);
     e.runFor(1.1);
@@ -403,6 +399,43 @@ TEST_F(AdsManagerTest, BannersLeaveTheScreenWithTheirScene) {
     flowtest::adoptText(e, "Garage", flowtest::markerScene("Garage"));
     e.runFor(1.0);
     EXPECT_TRUE(sim.visibleBanners().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// On the real clock the network thread answers; the units hear it at the
+// start of a frame on the main thread (a ThreadSanitizer build checks that
+// nothing of theirs is touched from that thread).
+TEST(AdsManagerRealClock, LoadsAnsweredByTheNetworkThreadReachTheUnitsOnTheMainThread) {
+    engine::EngineOptions o;
+    o.virtualClock = false;
+    engine::Engine e(o);
+    auto& sim = e.service<SimulatedAdSdk>();
+    SimulatedAdSdk::Settings s = adstest::quick();
+    s.latency = 0.02;
+    s.fullScreenSeconds = 0.02;
+    sim.configure(s);
+    ASSERT_NE(flowtest::adoptText(e, "Gameplay", flowtest::sceneText("Gameplay", {adstest::kManager})), nullptr);
+    AdsManager* ads = AdsManager::instance.get();
+    e.frame();
+    auto until = [&](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            e.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ads->_ShowBannerAd();
+    ads->interstitialUnit->ShowInterstitial();
+    ASSERT_TRUE(until([&] { return ads->interstitialUnit->adisLoaded_hf && ads->bannerUnit->showingBanner_hf; }));
+    ads->interstitialUnit->ShowInterstitial();
+    ASSERT_NE(sim.fullScreen(), nullptr);
+    // Closed: the unit destroys it and loads the next from the high tier.
+    ASSERT_TRUE(until([&] { return sim.fullScreen() == nullptr && ads->interstitialUnit->adisLoaded_hf; }));
+    EXPECT_EQ(sim.count(Op::Load, AdFormat::Interstitial), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/AdsManager.h"
 #include "ads/test.h"
 #include "flow/flow_test_scenes.h"
@@ -119,6 +121,30 @@ TEST(ANRHandler, TheShippedBuildStartsTheWatchdogOnItsDefaultBridge) {
     ASSERT_NE(h.storeData, nullptr);
     EXPECT_TRUE(e.service<carsim::watchdog::AnrWatchdog>().running());
     EXPECT_EQ(e.log().lines().back().text, "STORE MATCHED = " + h.storeData->keystoreAlias);
+}
+
+// The shipped scenes' ads manager asks its handler as it starts, whatever the
+// SDK did: the watchdog starts with the first scene, each later scene's
+// manager asks the plug-in again (a repeat does nothing), and each scene
+// start logs the match once.
+TEST(ANRHandler, TheShippedMenuStartsTheWatchdogOnceAndEverySceneStartLogsTheMatch) {
+    engine::Engine e(enginetest::shippedData());
+    auto& bridge = dynamic_cast<carsim::native::HeadlessNativeBridge&>(e.service<carsim::native::NativeBridge>());
+    auto matches = [&] {
+        return std::count_if(e.log().lines().begin(), e.log().lines().end(),
+                             [](const engine::LogLine& l) { return l.text == "STORE MATCHED = carsim-studio"; });
+    };
+    auto starts = [&] { return std::count(bridge.calls().begin(), bridge.calls().end(), "com.carsim.anrwatchdog.ANRWatchdog.start"); };
+    ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
+    e.runFrames(2);
+    EXPECT_TRUE(e.service<carsim::watchdog::AnrWatchdog>().running());
+    EXPECT_EQ(matches(), 1);
+    EXPECT_EQ(starts(), 1);
+    ASSERT_TRUE(e.scenes().loadNow("Garage"));
+    e.runFrames(2);
+    EXPECT_EQ(matches(), 2);
+    EXPECT_EQ(starts(), 2);
+    EXPECT_TRUE(e.service<carsim::watchdog::AnrWatchdog>().running());
 }
 
 TEST(ANRHandler, TheTestButtonHoldsTheMainThreadLongEnoughForTheWatchdogToReportIt) {

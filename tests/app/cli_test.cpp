@@ -99,7 +99,7 @@ TEST_P(BadArguments, AreAClearErrorWithExitTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, BadArguments,
     testing::Values(BadArgs{{}, "A subcommand is required"},
-                    BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, help)"},
+                    BadArgs{{"frobnicate"}, "unknown command 'frobnicate' (commands: tour, run, prefs, validate, inspect, play, shot, help)"},
                     BadArgs{{"--frob"}, "unknown option '--frob' for 'carsim'"},
                     BadArgs{{"validate", "--frob"}, "unknown option '--frob' for 'carsim validate'"},
                     BadArgs{{"prefs", "bogus"}, "unknown command 'bogus' of 'carsim prefs' (commands: get, set, delete, dump, load)"},
@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgs{{"--seed", "many", "validate"}, "many"},
                     BadArgs{{"--seed", "-1", "validate"}, "'-1' is not a whole number"},
                     BadArgs{{"--seed", "18446744073709551616", "validate"}, "is not a whole number"},
+                    BadArgs{{"--ad-fill", "1.5", "tour"}, "--ad-fill: '1.5' is not a number from 0 to 1"},
+                    BadArgs{{"--ad-network-errors", "often", "tour"}, "'often' is not a number from 0 to 1"},
+                    BadArgs{{"--ad-latency", "-1", "tour"}, "--ad-latency: '-1' is not a number from 0 to 3600"},
                     BadArgs{{"run", "--script", "/"}, "cannot read /: it is a directory"},
                     BadArgs{{"prefs"}, "A subcommand is required"}, BadArgs{{"prefs", "set", "TotalCash"}, "VALUE"},
                     BadArgs{{"tour", "--scene", "Nowhere"}, "unknown scene 'Nowhere'"},
@@ -193,7 +196,7 @@ TEST_F(Cli, PrefsRefuseValuesOfTheWrongKind) {
 TEST_F(Cli, ValidatePassesCleanData) {
     Result r = cli(with({"validate"}));
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    EXPECT_TRUE(contains(r.out, "data ok: 6 scenes, 1 template files")) << r.out;
+    EXPECT_TRUE(contains(r.out, "data ok: 8 scenes, 1 template files")) << r.out;
 }
 
 TEST_F(Cli, ValidatePrintsEveryError) {
@@ -212,6 +215,26 @@ TEST_F(Cli, ValidatePrintsEveryError) {
     EXPECT_TRUE(contains(r.out, "broken.json:1:2: not valid JSON")) << r.out;
     EXPECT_TRUE(contains(r.out, "tour.txt:1: expected: wait SECONDS")) << r.out;
     EXPECT_TRUE(contains(r.out, "6 errors")) << r.out;
+}
+
+TEST_F(Cli, ValidateReportsControlsThatOverlapAndWidgetsOffTheScreen) {
+    auto button = [](const char* name, int x0, int x1) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+            "anchorMax": [0, 0], "offsetMin": [)" + std::to_string(x0) + R"(, 20], "offsetMax": [)" + std::to_string(x1) +
+               R"(, 80]}, {"type": "Image"}, {"type": "Button"}]})";
+    };
+    writeScene("MainMenu", R"([{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + button("Play", 20, 220) +
+                               "," + button("Garage", 200, 400) + "," + button("Shop", 1200, 1400) + "]}]");
+    write("data/looks.json", R"({"sprites": {"Spr_X": {"colour": "#fff"}}})");
+    Result r = cli(with({"validate"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas: Play and Garage overlap at 1280 \u00d7 720")) << r.out;
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas: Play and Garage overlap at 1560 \u00d7 720")) << r.out;
+    EXPECT_TRUE(contains(r.out, "MainMenu.json: Canvas/Shop: outside the 1280 \u00d7 720 screen (x 1200..1400, y 20..80)"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Canvas/Shop: outside the 1560")) << r.out;  // the phone is wide enough
+    EXPECT_TRUE(contains(r.out, "looks.json: sprites.Spr_X: unknown key 'colour'")) << r.out;
+    EXPECT_TRUE(contains(r.out, "4 errors")) << r.out;
 }
 
 TEST_F(Cli, TourPrintsTheTimelineAndStopsAtAFailedCheck) {
@@ -354,13 +377,17 @@ TEST_F(Cli, InspectListsObjectsWithTheirComponentsFieldsAndOperations) {
               "    interactable = false\n"
               "    colors = {disabledColor: [0.784, 0.784, 0.784, 0.502], normalColor: [1, 1, 1, 1]}\n"
               "    onClick = []\n"
+              "    shortcut = \"\"\n"
               "    operations: Click\n"
               "Canvas/Price  (active)\n"
               "  Transform  position (1, 2, 0)  rotation (0, 0, 0)  scale (1, 1, 1)\n"
               "  Text\n"
               "    enabled = true\n"
               "    text = \"500\"\n"
-              "    color = [1, 1, 1, 1]\n");
+              "    color = [1, 1, 1, 1]\n"
+              "    fontSize = 24\n"
+              "    alignment = \"MiddleCenter\"\n"
+              "    fontStyle = \"Normal\"\n");
     Result one = cli(with({"inspect", "Garage", "Canvas/Price"}));
     EXPECT_TRUE(one.out.starts_with("Canvas/Price  (active)\n")) << one.out;
     Result none = cli(with({"inspect", "Garage", "Canvas/Sell"}));
@@ -388,7 +415,7 @@ TEST_F(Cli, AnInstalledProgramFindsItsDataWhereverItIsInstalled) {
     fs::copy(dir_ / "data", prefix / "share" / "carsim" / "data", fs::copy_options::recursive);
     std::string program = (prefix / "bin" / "carsim").string();
     EXPECT_EQ(shell(program + " validate > " + (dir_ / "out.txt").string() + " 2>&1"), 0);
-    EXPECT_EQ(readFile(dir_ / "out.txt"), "data ok: 6 scenes, 1 template files\n");
+    EXPECT_EQ(readFile(dir_ / "out.txt"), "data ok: 8 scenes, 1 template files\n");
     EXPECT_EQ(shell(program + " --help > " + (dir_ / "out.txt").string() + " 2>&1"), 0);
     EXPECT_TRUE(contains(readFile(dir_ / "out.txt"), "default " + (prefix / "share/carsim/data").string()));
 }

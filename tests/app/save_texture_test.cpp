@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"save texture Car/Body /tmp/a.png",
                 "'/tmp/a.png' must be a relative file name without '..' (it is written in the texture directory)"},
         BadLine{"save texture Renderer.nothing a.png",
-                "unknown field 'nothing' of Renderer (fields: enabled, sharedMaterial)"},
+                "unknown field 'nothing' of Renderer (fields: enabled, sharedMaterial, mesh, meshCenter, meshSize)"},
         BadLine{"save texture Camera.fieldOfView a.png",
                 "Camera.fieldOfView is of type float, neither a texture nor a reference to an object"}));
 

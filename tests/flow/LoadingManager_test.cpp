@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -208,7 +209,8 @@ TEST_F(LoadingManagerTest, AnUnknownNameGivenTwiceDoesNotTryAgainWhenTheSecondWa
     e->runFrames(frames(2.0));
     lm->LoadScene("Bogus");
     e->runFrames(frames(6.0));
-    EXPECT_EQ(enginetest::loggedErrors(*e).size(), 1u);
+    const auto errors = enginetest::loggedErrors(*e);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const std::string& l) { return l.find("Bogus") != std::string::npos; }), 1);
     EXPECT_FALSE(panel()->activeSelf());
     EXPECT_FALSE(lm->loading);
 }

@@ -12,7 +12,6 @@
 #include "ads/AdsManager.h"
 #include "core/GameManifest.h"
 #include "core/PrefKeys.h"
-#include "flow/FPSCounter.h"
 #include "flow/LoadingManager.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
@@ -1044,7 +1043,6 @@ TEST_F(MainMenuTemplate, ButtonsDriveTheMenu) {
 
     e.runFrames(1);
     EXPECT_EQ(ui->find("Canvas/MainBGPanel/Cash_Text")->GetComponent<engine::Text>()->text, "0");
-    EXPECT_NE(ui->find("Canvas/FPSLabel")->GetComponent<carsim::FPSCounter>(), nullptr);
 }
 
 TEST_F(MainMenuTemplate, TheSceneNamesTheVehiclesWhenItDropsTheTemplateIn) {

@@ -15,12 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/ANRHandler.h"
 #include "ads/AdsManager.h"
 #include "core/PrefKeys.h"
 #include "flow/LoadingManager.h"
 #include "garage/PlayerVehicle_Settings.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/audio.h"
+#include "platform/engine/data_asset.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/prefs.h"
 #include "platform/engine/scene_loader.h"
@@ -201,6 +203,9 @@ protected:
         }
         for (int i = 0; i < 4; ++i) a.addMaterial("Smoke_" + vehicleName(i));
         a.addMaterial("Smoke_ParkedCar");
+        // The build's store account, which the ads manager's watchdog check reads.
+        engine::addDataAsset(a, "StoreData", carsim::StoreData{"carsim-studio"});
+        engine::addDataAsset(a, "ANRSettings", carsim::ANRSettings{{"carsim-studio"}, "com.carsim.anrwatchdog.ANRWatchdog"});
         e.timeline().addSink([this](const engine::TimelineEvent& ev) {
             if (ev.kind == engine::TimelineEvent::Kind::Ad) ads.push_back(ev.text);
         });

@@ -257,20 +257,6 @@ TEST_F(GarageVinyls, LockIconsShowExactlyTheLockedItems) {
     EXPECT_FALSE(gm().VinylLocks[1]->activeSelf());
 }
 
-// A stand-in for the world's scrolling-texture behaviour, for as long as
-// the game has none of its own; the test works with whichever class the
-// registry knows by that name.
-class Scroll_Texture : public engine::Behaviour {
-    CARSIM_COMPONENT(Scroll_Texture, engine::Behaviour)
-
-public:
-    static void declare(engine::Class<Scroll_Texture>& c) { c.field("ScrollTheTexture", &Scroll_Texture::ScrollTheTexture); }
-    Scroll_Texture() = default;
-    Scroll_Texture(const Scroll_Texture&) = default;
-    bool ScrollTheTexture = false;
-};
-CARSIM_REGISTER(Scroll_Texture)
-
 TEST_F(GarageVinyls, ABolidePreviewSetsTheScrollFlagWhereThereIsAScroller) {
     openVinyls(2);
     press("VinylsPanel/Vinyls_Bottom_Bolide/Vinyl_0");  // no scroller in the garage: nothing to set

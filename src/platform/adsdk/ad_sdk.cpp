@@ -7,6 +7,16 @@ namespace carsim::adsdk {
 AdSdk& adSdk(engine::Engine& e) { return e.service<AdSdk>(); }
 VideoAdService& videoAds(engine::Engine& e) { return e.service<VideoAdService>(); }
 
+bool isValidUnitId(std::string_view id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (char c : id) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                  c == '.' || c == '/' || c == ':' || c == '~';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 std::string_view formatName(AdFormat f) {
     switch (f) {
     case AdFormat::Banner: return "banner";

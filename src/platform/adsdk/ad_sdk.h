@@ -35,10 +35,17 @@ inline constexpr const char* kTestBannerUnit = "sim-test-banner";
 inline constexpr const char* kTestInterstitialUnit = "sim-test-interstitial";
 inline constexpr const char* kTestRewardedUnit = "sim-test-rewarded";
 
+// Why a load failed: the SDK's error codes.
+enum class LoadErrorCode { Internal = 0, InvalidRequest = 1, Network = 2, NoFill = 3 };
+
 struct LoadError {
-    int code = 0;
+    int code = 0;  // a LoadErrorCode
     std::string message;
 };
+
+// A unit or placement id the SDKs accept: 1 to 128 letters, digits and
+// "-_./:~". Loading any other id fails as an invalid request.
+bool isValidUnitId(std::string_view id);
 
 struct Reward {
     double amount = 0;
@@ -88,7 +95,7 @@ public:
 struct VideoListener {
     std::function<void()> onInitialized;
     std::function<void(const std::string& error, const std::string& message)> onInitializationFailed;
-    std::function<void(const std::string& placement)> onLoaded;
+    std::function<void(const std::string& placement)> onLoaded;  // the placement can be shown once
     std::function<void(const std::string& placement, const std::string& error, const std::string& message)>
         onLoadFailed;
     std::function<void(const std::string& placement, const std::string& error, const std::string& message)>
@@ -101,7 +108,10 @@ public:
     virtual ~VideoAdService() = default;
     // Reports initialised or failed, later, on the main thread.
     virtual void initialize(const std::string& gameId, bool testMode, VideoListener listener) = 0;
+    // Reports loaded or failed to load, later. A loaded placement serves one showing.
     virtual void load(const std::string& placementId, VideoListener listener) = 0;
+    // Reports completed once the user has watched it, or show failed (the
+    // service has not started, another ad is up, or the placement is not loaded).
     virtual void show(const std::string& placementId, VideoListener listener) = 0;
 };
 

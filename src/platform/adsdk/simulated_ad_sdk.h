@@ -1,16 +1,28 @@
 // Headless stand-in for both advertising services: serves banners,
 // interstitials, rewarded ads and the video service's placements with a
-// configurable fill rate and latency, records every request, and delivers its
-// events at the start of a frame on the main thread. Deterministic: the same
-// requests with the same settings and seed give the same events on the same
-// frames.
+// configurable fill rate, failures and latency, records every request, and
+// hands its events to the main thread at the start of a frame. What goes on
+// and off the screen is written on the timeline as notes.
+//
+// Loads are answered by a network thread of the SDK's own. With a real clock
+// that thread holds each answer back for the load's latency. With the
+// virtual clock every answer is released at a defined virtual time (the
+// load's request time plus its latency) and the frame that reaches that time
+// answers any load the thread has not got to yet itself, so a headless run
+// never depends on how the threads were scheduled: the same requests with
+// the same settings and seed give the same events on the same frames. The
+// main thread never waits on a load.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/adsdk/ad_sdk.h"
@@ -21,22 +33,27 @@ namespace carsim::adsdk {
 class SimulatedAdSdk final : public engine::Service, public AdSdk, public VideoAdService {
 public:
     struct Settings {
-        double fillRate = 1.0;           // chance that a load fills, 0..1
-        double latency = 0.5;            // real seconds from a load to its loaded or failed event
+        double fillRate = 1.0;           // chance that a load the network answers fills, 0..1
+        double networkErrorRate = 0.0;   // chance that a load fails with a network error, 0..1 (1: offline)
+        double latency = 0.5;            // real seconds from a load to its answer
+        double latencyJitter = 0.0;      // up to this many seconds more, drawn per load
         double fullScreenSeconds = 5.0;  // real seconds the user watches a full-screen ad before closing it
         bool initializeThrows = false;   // initialize() throws, as when the SDK cannot start
         bool videoServiceStarts = true;  // the video service reports initialised (false: failed)
         double videoLatency = 0.5;       // real seconds until the video service reports
         Reward reward{10, "coins"};      // paid by every rewarded ad watched to its end
-        uint64_t seed = 1;               // of the fill draws; the engine's seed by default
+        uint64_t seed = 1;               // of the per-load draws; the engine's seed by default
     };
-    // How loads of one unit id end, overriding the fill rate.
-    enum class Outcome { Random, Fill, Fail };
+    // How loads of one unit id end, overriding the rates.
+    enum class Outcome { Random, Fill, NoFill, NetworkError };
 
     explicit SimulatedAdSdk(engine::Engine& e);
+    ~SimulatedAdSdk() override;
+    SimulatedAdSdk(const SimulatedAdSdk&) = delete;
+    SimulatedAdSdk& operator=(const SimulatedAdSdk&) = delete;
 
-    // Bad values are clamped (fill rate to 0..1, negative or non-finite times
-    // to 0). Restarts the random stream from the seed.
+    // Bad values are clamped (rates to 0..1, negative or non-finite times
+    // to 0). Applies to loads requested from now on.
     void configure(const Settings& s);
     const Settings& settings() const { return settings_; }
     void setUnitOutcome(const std::string& unitId, Outcome o);
@@ -46,8 +63,9 @@ public:
     // load of that format fills without delay. Returns the loads affected.
     int forceLoaded(AdFormat format);
     int forceInterstitialLoaded() { return forceLoaded(AdFormat::Interstitial); }
-    // The user leaves the full-screen ad now; its closed event comes at the
-    // start of the next frame. False when none is up.
+    // The user leaves the full-screen ad now, before its end (a rewarded ad
+    // pays nothing); its closed event comes at the start of the next frame.
+    // False when none is up.
     bool closeFullScreen();
 
     // AdSdk
@@ -61,7 +79,7 @@ public:
     void setPosition(AdId banner, AdPosition position) override;
     void destroy(AdId ad) override;
 
-    // VideoAdService. A placement shows whenever the service has started.
+    // VideoAdService
     void initialize(const std::string& gameId, bool testMode, VideoListener listener) override;
     void load(const std::string& placementId, VideoListener listener) override;
     void show(const std::string& placementId, VideoListener listener) override;
@@ -109,8 +127,15 @@ public:
     bool initialized() const { return initialized_; }
     bool videoInitialized() const { return videoInitialized_; }
     bool videoShowing() const { return videoShowing_; }
+    bool placementLoaded(const std::string& placementId) const;
+    // Loads requested and not delivered yet.
+    size_t loadsInFlight() const { return loads_.size(); }
 
-    // Hands the queued events to the main thread.
+    // For tests: while held, the network thread answers nothing, as if it had
+    // not been scheduled. A virtual-clock run must not notice.
+    void holdNetwork(bool held);
+
+    // Hands the answers and events that are due to the main thread.
     void beginFrame() override;
 
     // Queues `deliver` for the first frame starting at or after `dueRealTime`.
@@ -118,23 +143,54 @@ public:
     void post(double dueRealTime, std::function<void()> deliver);
 
 private:
-    AdId create(AdFormat f, const std::string& unitId, AdSize size, AdPosition position);
-    Ad* live(AdId id);
-    void record(Op op, const Ad* a, std::string unitId = {});
-    bool drawFill(const std::string& unitId);
-    double now() const;
-    void finishLoad(AdId id, uint32_t token, bool filled);
-    void closeAd(AdId id);
-
+    enum class Answer { Filled, NoFill, NetworkError, InvalidRequest };
+    using Clock = std::chrono::steady_clock;
+    // What the network needs to answer one load: plain values, so the
+    // network thread reads nothing of the game's.
+    struct NetJob {
+        uint64_t seq = 0;        // order of delivery among events due on the same frame
+        uint64_t index = 0;      // the load's number in the run: picks its draws
+        uint64_t seed = 0;
+        Clock::time_point wall;  // when the network thread answers (the earliest time for virtual-clock loads)
+        bool validId = true;
+        Outcome forced = Outcome::Random;
+        double fillRate = 1, networkErrorRate = 0;
+    };
+    // A load on the main thread's side, until its answer is delivered.
+    struct Load {
+        NetJob job;
+        double due = 0;          // virtual-clock runs: engine real time its answer is released at
+        bool virtualTime = true;
+        bool answered = false;
+        Answer answer = Answer::NoFill;
+        std::function<void(Answer)> deliver;
+    };
     struct Pending {
         double due;
         uint64_t seq;
         std::function<void()> deliver;
     };
 
+    AdId create(AdFormat f, const std::string& unitId, AdSize size, AdPosition position);
+    Ad* live(AdId id);
+    void record(Op op, const Ad* a, std::string unitId = {});
+    // What the player sees change: "interstitial i-hf shown", "banner b-hf
+    // moved to bottom-left", ... as a note on the timeline.
+    void screen(const Ad& a, std::string_view what);
+    double now() const;
+    // Queues a load for the network thread; its answer reaches `deliver` on
+    // the main thread after the latency (plus the drawn jitter).
+    void submit(const std::string& unitId, bool instant, std::function<void(Answer)> deliver);
+    static Answer decide(const NetJob& job);
+    void network(std::stop_token stop);
+    // Takes the network's answers and answers virtual-clock loads that are
+    // due and still unanswered; moves the due ones to `due`.
+    void collectLoads(double t, std::vector<Pending>& due);
+    void finishLoad(AdId id, uint32_t token, Answer a);
+    void closeAd(AdId id, bool watched);  // a rewarded ad pays only when watched to its end
+
     engine::Engine& engine_;
     Settings settings_;
-    uint64_t rng_ = 0;
     std::map<std::string, Outcome, std::less<>> outcomes_;
     std::array<bool, 3> forceNext_{};
     std::map<AdId, Ad> ads_;
@@ -144,13 +200,28 @@ private:
     bool initialized_ = false;
     bool videoInitialized_ = false;
     bool videoShowing_ = false;
+    std::map<std::string, bool, std::less<>> placements_;  // placement id -> loaded
     std::vector<Request> requests_;
     std::map<std::pair<int, int>, size_t> counts_;
     bool recording_ = true;
+    uint64_t loadsRequested_ = 0;
 
+    std::vector<Load> loads_;        // in request (seq) order
+    std::atomic<uint64_t> seq_{0};  // orders loads and posts; posts may come from any thread
+
+    // Posted events, from any thread.
     std::mutex queueMutex_;
     std::vector<Pending> queue_;
-    uint64_t seq_ = 0;
+
+    // Shared with the network thread.
+    std::mutex netMutex_;
+    std::condition_variable_any wake_;
+    std::vector<NetJob> inbox_;
+    std::vector<std::pair<uint64_t, Answer>> outbox_;  // (seq, answer)
+    bool held_ = false;
+    uint64_t wakeups_ = 0;  // moves on whenever the network thread should look again
+    bool newJobs_ = false;  // main thread only: jobs went in since the last wake-up
+    std::jthread network_;  // last: stopped and joined before the queues go
 };
 
 }  // namespace carsim::adsdk

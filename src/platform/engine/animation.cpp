@@ -26,7 +26,12 @@ void ParticleSystem::declare(Class<ParticleSystem>& c) {
         .op("Stop", &ParticleSystem::Stop);
 }
 
-void Renderer::declare(Class<Renderer>& c) { c.field("sharedMaterial", &Renderer::sharedMaterial); }
+void Renderer::declare(Class<Renderer>& c) {
+    c.field("sharedMaterial", &Renderer::sharedMaterial)
+        .field("mesh", &Renderer::mesh)
+        .field("meshCenter", &Renderer::meshCenter)
+        .field("meshSize", &Renderer::meshSize);
+}
 
 Material* Renderer::material() {
     // A material assigned since the instance was made gets an instance of its own.
@@ -35,6 +40,8 @@ Material* Renderer::material() {
     return sharedMaterial;
 }
 
-void Camera::declare(Class<Camera>& c) { c.field("fieldOfView", &Camera::fieldOfView); }
+void Camera::declare(Class<Camera>& c) {
+    c.field("fieldOfView", &Camera::fieldOfView).field("backgroundColor", &Camera::backgroundColor);
+}
 
 }  // namespace engine

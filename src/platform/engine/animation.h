@@ -53,7 +53,13 @@ private:
     Fresh<bool> playing_;
 };
 
-// Draws its object with a material (a body, a wheel, a sign).
+// The built-in shapes a renderer draws: a cube, a sphere, and a cylinder
+// along the object's y axis (a wheel turned on its side).
+enum class MeshShape { Cube, Sphere, Cylinder };
+
+// Draws its object with a material (a body, a wheel, a sign). The shape is
+// the box of a DecalSurface on the same object (a painted body), else its
+// collider's, else `mesh` at meshCenter and meshSize in the object's space.
 class Renderer final : public Behaviour {
     CARSIM_COMPONENT(Renderer, Behaviour)
 
@@ -64,6 +70,9 @@ public:
     // Once the renderer has its own instance, this is that instance: a copy
     // draws with what the original draws with now.
     Material* sharedMaterial = nullptr;
+    MeshShape mesh = MeshShape::Cube;
+    Vec3 meshCenter{};
+    Vec3 meshSize{1, 1, 1};
     // This renderer's own copy of its material, made on first use. A copy of
     // the renderer makes its own again: it never shares the original's.
     Material* material();
@@ -86,7 +95,10 @@ public:
     static void declare(Class<Camera>& c);
     Camera() = default;
     Camera(const Camera&) = default;
-    float fieldOfView = 60.0f;
+    float fieldOfView = 60.0f;  // vertical, degrees
+    Color backgroundColor{0.49f, 0.71f, 0.90f, 1};  // the sky
 };
 
 }  // namespace engine
+
+CARSIM_ENUM(engine::MeshShape, "Cube", "Sphere", "Cylinder")

@@ -27,7 +27,7 @@ void AudioSource::Play() {
     time_ = 0;
     if (!playing_) return;
     ++playCount_;
-    engine().audio().output().play(*this, *clip, mute ? 0.0f : volume, false);
+    engine().audio().output().play(*this, *clip, mute ? 0.0f : volume * engine().audio().volume(), false);
 }
 
 void AudioSource::Stop() {
@@ -55,7 +55,7 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     if (!isLive() || !c) return;
     oneShots_.push_back(c->length);
     ++playCount_;
-    engine().audio().output().play(*this, *c, mute ? 0.0f : volume * volumeScale, true);
+    engine().audio().output().play(*this, *c, mute ? 0.0f : volume * volumeScale * engine().audio().volume(), true);
 }
 
 bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }

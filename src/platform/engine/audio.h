@@ -3,6 +3,8 @@
 // AudioOutput backend makes it heard. Headless, nothing is.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -84,6 +86,10 @@ public:
     // The listener's pause: every source stops advancing.
     bool pause() const { return paused_; }
     void setPause(bool p);
+    // The listener's volume, 0..1, over every source (a fade-out lowers it).
+    // An output hears it in the volume of each sound started from then on.
+    float volume() const { return volume_; }
+    void setVolume(float v) { volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : volume_; }
     AudioOutput& output();
     void add(AudioSource* s) { sources_.push_back(s); }
     void remove(AudioSource* s);
@@ -93,6 +99,7 @@ private:
     Engine& engine_;
     std::vector<AudioSource*> sources_;
     bool paused_ = false;
+    float volume_ = 1.0f;
 };
 
 }  // namespace engine

@@ -97,7 +97,11 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
+    // Solid contacts: began, went on through a step (every step while
+    // touching), ended.
     virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
 
     // Timed routines run on this behaviour; they end when its object is
     // deactivated or destroyed.

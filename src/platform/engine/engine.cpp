@@ -55,15 +55,20 @@ void Engine::replacePrefs(std::unique_ptr<PrefStore> store) {
 VirtualClock* Engine::virtualClock() { return dynamic_cast<VirtualClock*>(&service<Clock>()); }
 
 void Engine::frame() {
-    time_.beginFrame(service<Clock>().tick());
+    // What the player did since the last frame is handed over before the
+    // clock moves on, as a scenario's steps between frames are: a button a
+    // window clicks here sees the same time as one a script presses.
     service<InputSource>().poll(input_);
+    time_.beginFrame(service<Clock>().tick());
     input_.beginFrame();
     services_.beginFrame();
     lifecycle_.runStarts();
     for (int i = time_.fixedStepsDue(); i > 0; --i) {
         time_.beginFixedStep();
+        input_.beginFixedStep();
         physics_->step(Time::kFixedDeltaTime);  // delivers trigger and collision messages
         lifecycle_.fixedUpdate.run();
+        input_.endFixedStep();
         time_.endFixedStep();
     }
     lifecycle_.update.run();

@@ -59,12 +59,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // One frame. The order, written down once:
-    //   input → backends' beginFrame → Start of new behaviours → fixed steps
-    //   (physics, trigger and collision messages, FixedUpdate) → Update →
-    //   routines and invokes → LateUpdate → audio → deferred destroys →
-    //   scene switch → backends' endFrame → store commit (the frame's store
-    //   writes go to the store's writer thread as one transaction; the frame
-    //   never waits for the disk).
+    //   input source → clock → input → backends' beginFrame (a window draws
+    //   here) → Start of new behaviours → fixed steps (physics, trigger and
+    //   collision messages, FixedUpdate) → Update → routines and invokes →
+    //   LateUpdate → audio → deferred destroys → scene switch → backends'
+    //   endFrame → store commit (the frame's store writes go to the store's
+    //   writer thread as one transaction; the frame never waits for the disk).
     void frame();
     void runFrames(uint64_t n);
     // Runs whole frames until `seconds` of real (clock) time have passed.

@@ -103,8 +103,8 @@ void Input::queuePointer(Event::Kind kind, Vec2 position) {
 }
 
 void Input::setMouseButton(int button, bool down) {
-    if (down && !mouseHeld_[button]) mouseDown_[button] = true;
-    if (!down && mouseHeld_[button]) mouseUp_[button] = true;
+    if (down && !mouseHeld_[button]) mouseDown_[button] = stepMouseDown_[button] = true;
+    if (!down && mouseHeld_[button]) mouseUp_[button] = stepMouseUp_[button] = true;
     mouseHeld_[button] = down;
 }
 
@@ -112,6 +112,14 @@ Touch* Input::pointerTouch() {
     for (auto& t : touches_)
         if (t.fingerId == pointerFinger_) return &t;
     return nullptr;
+}
+
+void Input::endFixedStep() {
+    inStep_ = false;
+    stepDown_.fill(false);
+    stepUp_.fill(false);
+    stepMouseDown_.fill(false);
+    stepMouseUp_.fill(false);
 }
 
 void Input::beginFrame() {
@@ -134,8 +142,8 @@ void Input::beginFrame() {
         switch (e.kind) {
         case Event::Key: {
             size_t i = idx(e.key);
-            if (e.down && !held_[i]) down_[i] = true;
-            if (!e.down && held_[i]) up_[i] = true;
+            if (e.down && !held_[i]) down_[i] = stepDown_[i] = true;
+            if (!e.down && held_[i]) up_[i] = stepUp_[i] = true;
             held_[i] = e.down;
             break;
         }

@@ -1,6 +1,10 @@
 // Keys, axes, touches and the mouse. Events are queued by a window, a
 // scenario or a test and take effect at the start of the next frame, so the
-// "went down this frame" queries hold for exactly one frame.
+// "went down this frame" queries hold for exactly one frame. Asked inside a
+// physics step they hold for exactly one step instead: frames and steps do
+// not pair up (60 frames to 50 steps a second), so a press in a frame that
+// runs no step is kept for the next step, and of two steps in one frame only
+// the first sees it.
 #pragma once
 
 #include <array>
@@ -12,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/math.h"
 #include "platform/engine/services.h"
 
 namespace engine {
@@ -29,10 +34,6 @@ enum class KeyCode {
 std::optional<KeyCode> keyFromName(std::string_view name);  // "F5", "space", "up", "W" ...
 std::string_view keyName(KeyCode k);
 
-struct Vec2 {
-    float x = 0, y = 0;
-};
-
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
 struct Touch {
@@ -44,8 +45,8 @@ struct Touch {
 class Input {
 public:
     bool GetKey(KeyCode k) const { return held_[idx(k)]; }
-    bool GetKeyDown(KeyCode k) const { return down_[idx(k)]; }
-    bool GetKeyUp(KeyCode k) const { return up_[idx(k)]; }
+    bool GetKeyDown(KeyCode k) const { return (inStep_ ? stepDown_ : down_)[idx(k)]; }
+    bool GetKeyUp(KeyCode k) const { return (inStep_ ? stepUp_ : up_)[idx(k)]; }
 
     // "Horizontal" and "Vertical" come from the arrow/WASD keys, "Mouse X" and
     // "Mouse Y" from the pointer's movement this frame (0.1 per pixel, as a
@@ -56,8 +57,8 @@ public:
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
     Vec2 mousePosition() const { return mouse_; }
     bool GetMouseButton(int b) const { return b >= 0 && b < 3 && mouseHeld_[b]; }
-    bool GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouseDown_[b]; }
-    bool GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouseUp_[b]; }
+    bool GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && (inStep_ ? stepMouseDown_ : mouseDown_)[b]; }
+    bool GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && (inStep_ ? stepMouseUp_ : mouseUp_)[b]; }
 
     // Whether the pointer (the mouse, pointer 0) is over an element of the
     // user interface, as the front end that lays the interface out sees it.
@@ -80,6 +81,9 @@ public:
 
     // Frame loop only.
     void beginFrame();
+    void beginFixedStep() { inStep_ = true; }
+    // The step has seen what went down or up since the previous one.
+    void endFixedStep();
 
 private:
     static size_t idx(KeyCode k) { return static_cast<size_t>(k); }
@@ -103,6 +107,10 @@ private:
 
     Vec2 mouse_, mouseDelta_;
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+    // What went down or up since the last physics step ended.
+    std::array<bool, kKeys> stepDown_{}, stepUp_{};
+    std::array<bool, 3> stepMouseDown_{}, stepMouseUp_{};
+    bool inStep_ = false;
     int nextFinger_ = 0;
     int pointerFinger_ = -1;  // the held pointer's touch, or -1
     std::function<bool(Vec2)> uiHitTest_;

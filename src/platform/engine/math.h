@@ -8,6 +8,16 @@
 
 namespace engine {
 
+// Screen and layout positions: pixels, or fractions of a rect.
+struct Vec2 {
+    float x = 0, y = 0;
+
+    constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr bool operator==(const Vec2&) const = default;
+};
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 
@@ -71,6 +81,11 @@ struct Quat {
         return {n.x * s, n.y * s, n.z * s, std::cos(h)};
     }
     static Quat euler(Vec3 degrees);
+    // The rotation whose forward (+z) axis points along `forward` and whose
+    // up axis leans toward `up` as far as it can. When the two are parallel
+    // the world up, then the world forward, stands in for `up`; a zero
+    // `forward` gives the identity.
+    static Quat lookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
     Vec3 eulerAngles() const;
 
     Quat operator*(Quat o) const {
@@ -96,6 +111,48 @@ inline Quat Quat::euler(Vec3 d) {
     return angleAxis(d.y, Vec3::up()) * angleAxis(d.x, Vec3::right()) * angleAxis(d.z, Vec3::forward());
 }
 
+inline Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
+    // Every look-at of the world runs this every frame: one square root and
+    // one division per normalisation, and none of the result, which comes
+    // out of an orthonormal basis already of unit length.
+    const float fl2 = dot(forward, forward);
+    if (fl2 < 1e-16f) return {};
+    const Vec3 f = forward * (1.0f / std::sqrt(fl2));
+    // The right axis; a hint within a hair of `forward` (sine of the angle
+    // below 1e-4) gives none, and the world up, then forward, stands in.
+    Vec3 r = cross(up, f);
+    float rl2 = dot(r, r);
+    if (rl2 <= 1e-8f * dot(up, up)) {
+        r = cross(Vec3{0, 1, 0}, f);
+        rl2 = dot(r, r);
+        if (rl2 <= 1e-8f) {
+            r = cross(Vec3{0, 0, 1}, f);
+            rl2 = dot(r, r);
+        }
+    }
+    r = r * (1.0f / std::sqrt(rl2));
+    const Vec3 u = cross(f, r);
+    // Rotation matrix with columns r, u, f, to a quaternion.
+    const float m00 = r.x, m01 = u.x, m02 = f.x;
+    const float m10 = r.y, m11 = u.y, m12 = f.y;
+    const float m20 = r.z, m21 = u.z, m22 = f.z;
+    const float trace = m00 + m11 + m22;
+    if (trace > 0) {
+        const float s = 0.5f / std::sqrt(trace + 1.0f);
+        return {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s};
+    }
+    if (m00 > m11 && m00 > m22) {
+        const float s = 0.5f / std::sqrt(1.0f + m00 - m11 - m22);
+        return {0.25f / s, (m01 + m10) * s, (m02 + m20) * s, (m21 - m12) * s};
+    }
+    if (m11 > m22) {
+        const float s = 0.5f / std::sqrt(1.0f + m11 - m00 - m22);
+        return {(m01 + m10) * s, 0.25f / s, (m12 + m21) * s, (m02 - m20) * s};
+    }
+    const float s = 0.5f / std::sqrt(1.0f + m22 - m00 - m11);
+    return {(m02 + m20) * s, (m12 + m21) * s, 0.25f / s, (m10 - m01) * s};
+}
+
 inline Vec3 Quat::eulerAngles() const {
     // Inverse of euler(): yaw (Y), pitch (X), roll (Z), each in [0, 360).
     float sinp = 2.0f * (w * x - y * z);
@@ -104,6 +161,26 @@ inline Vec3 Quat::eulerAngles() const {
     float roll = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (x * x + z * z)) * kRadToDeg;
     auto wrap = [](float a) { a = std::fmod(a, 360.0f); return a < 0 ? a + 360.0f : a; };
     return {wrap(pitch), wrap(yaw), wrap(roll)};
+}
+
+// From `a` towards `b` by the share t (clamped to 0..1) of the angle between
+// them, the short way round.
+inline Quat slerp(Quat a, Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (c < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        c = -c;
+    }
+    float wa = 1 - t, wb = t;
+    // Nearly the same rotation: a straight blend is exact enough and never divides by ~0.
+    if (c < 0.9995f) {
+        const float angle = std::acos(c);
+        const float s = std::sin(angle);
+        wa = std::sin(wa * angle) / s;
+        wb = std::sin(wb * angle) / s;
+    }
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
 }
 
 // Linear RGBA colour, components in 0..1.

@@ -72,7 +72,7 @@ struct DataScalar {
     bool operator==(const DataScalar&) const = default;
 };
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, Enum, ObjectRef, ComponentRef, Asset, Array, Struct, Any };
+enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, ObjectRef, ComponentRef, Asset, Array, Struct, Any };
 
 // Type of a declared field, for loading, dumping and error messages.
 struct FieldType {

@@ -96,6 +96,24 @@ struct FieldTraits<DataScalar> {
 bool readFloats(DataView j, float* out, int n, ReadContext& ctx);
 
 template <>
+struct FieldTraits<Vec2> {
+    static const FieldType* type() { static auto t = internType({FieldKind::Vec2, "vector2"}); return t; }
+    static void read(Vec2& v, DataView j, ReadContext& ctx) {
+        float f[2];
+        if (readFloats(j, f, 2, ctx)) v = {f[0], f[1]};
+    }
+    static void write(const Vec2& v, DataWriter& out) {
+        out.beginArray();
+        out.number(v.x);
+        out.number(v.y);
+        out.endArray();
+    }
+    static constexpr bool hasRefs = false;
+    static void remap(Vec2&, const RemapContext&) {}
+    static bool unset(const Vec2&) { return false; }
+};
+
+template <>
 struct FieldTraits<Vec3> {
     static const FieldType* type() { static auto t = internType({FieldKind::Vec3, "vector"}); return t; }
     static void read(Vec3& v, DataView j, ReadContext& ctx) {

@@ -15,52 +15,45 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::setLocalPosition(Vec3 p) { localPosition_ = p; changed(); }
-void Transform::setLocalRotation(Quat q) { localRotation_ = q.normalized(); changed(); }
-void Transform::setLocalScale(Vec3 s) { localScale_ = s; changed(); }
-
-Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
-
-Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? mul(p->lossyScale(), localScale_) : localScale_;
-}
+Vec3 Transform::position() const { return worldPose().position; }
+Quat Transform::rotation() const { return worldPose().rotation; }
+Vec3 Transform::lossyScale() const { return worldPose().scale; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    return position() + rotation() * mul(lossyScale(), local);
+    const WorldPose w = worldPose();
+    return w.position + w.rotation * mul(w.scale, local);
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 s = lossyScale();
-    Vec3 l = rotation().inverse() * (world - position());
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return inverseTransform(worldPose(), world); }
+
+Vec3 Transform::inverseTransform(const WorldPose& w, Vec3 world) {
+    Vec3 l = w.rotation.inverse() * (world - w.position);
     auto safe = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : 0.0f; };
-    return {safe(l.x, s.x), safe(l.y, s.y), safe(l.z, s.z)};
+    return {safe(l.x, w.scale.x), safe(l.y, w.scale.y), safe(l.z, w.scale.z)};
 }
 
 void Transform::setPosition(Vec3 p) {
     const Transform* par = parent();
-    localPosition_ = par ? par->InverseTransformPoint(p) : p;
+    localPosition_ = par ? inverseTransform(par->worldPose(), p) : p;
     changed();
 }
 
 void Transform::setRotation(Quat q) {
     const Transform* par = parent();
-    localRotation_ = (par ? par->rotation().inverse() * q : q).normalized();
+    localRotation_ = (par ? par->worldPose().rotation.inverse() * q : q).normalized();
     changed();
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
     const Transform* par = parent();
-    localPosition_ = par ? par->InverseTransformPoint(p) : p;
-    localRotation_ = (par ? par->rotation().inverse() * q : q).normalized();
+    if (par) {
+        const WorldPose w = par->worldPose();
+        localPosition_ = inverseTransform(w, p);
+        localRotation_ = (w.rotation.inverse() * q).normalized();
+    } else {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+    }
     changed();
 }
 
@@ -71,6 +64,57 @@ void Transform::LookAt(Vec3 target) {
     float yaw = std::atan2(d.x, d.z) * kRadToDeg;
     float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg;
     setRotation(Quat::euler({pitch, yaw, 0}));
+}
+
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+    // The parent once for both the position and the rotation: look-ats turn
+    // by the thousand every frame.
+    const Transform* par = parent();
+    const WorldPose w = par ? par->worldPose() : WorldPose{};
+    lookAlong(par, w, target - (par ? w.position + w.rotation * mul(w.scale, localPosition_) : localPosition_),
+              worldUp);
+}
+
+void Transform::LookAlong(Vec3 worldDirection, Vec3 worldUp) {
+    const Transform* par = parent();
+    lookAlong(par, par ? par->worldPose() : WorldPose{}, worldDirection, worldUp);
+}
+
+void Transform::lookAlong(const Transform* par, const WorldPose& w, Vec3 d, Vec3 worldUp) {
+    if (dot(d, d) < 1e-12f) return;
+    // Both unit length and made afresh every call: nothing drifts to renormalise.
+    const Quat world = Quat::lookRotation(d, worldUp);
+    localRotation_ = par ? w.rotation.inverse() * world : world;
+    changed();
+}
+
+void Transform::Rotate(Vec3 worldAxis, float degrees) {
+    const Quat turn = Quat::angleAxis(degrees, worldAxis);
+    const Transform* par = parent();
+    if (!par) {
+        setLocalRotation(turn * localRotation_);
+        return;
+    }
+    const Quat up = par->worldPose().rotation;
+    localRotation_ = (up.inverse() * (turn * (up * localRotation_))).normalized();
+    changed();
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+    const Quat turn = Quat::angleAxis(degrees, axis);
+    const Transform* par = parent();
+    if (!par) {
+        localPosition_ = point + turn * (localPosition_ - point);
+        localRotation_ = (turn * localRotation_).normalized();
+        changed();
+        return;
+    }
+    // The parent once for the pose before and after.
+    const WorldPose w = par->worldPose();
+    const Vec3 at = w.position + w.rotation * mul(w.scale, localPosition_);
+    localPosition_ = inverseTransform(w, point + turn * (at - point));
+    localRotation_ = (w.rotation.inverse() * (turn * (w.rotation * localRotation_))).normalized();
+    changed();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -93,12 +137,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         self = go->scene()->detachRoot(go);
     }
     if (!self) return;
+    // The old ancestors lose what physics this subtree holds, the new gain it.
+    const uint32_t physics = physicsBelow_.n;
+    for (Transform* a = parent(); a; a = a->parent()) a->physicsBelow_.n -= physics;
     Scene* scene = go->scene();
     if (np) {
         np->addChild(std::move(self));
     } else if (scene) {
         scene->addRoot(std::move(self));
     }
+    for (Transform* a = parent(); a; a = a->parent()) a->physicsBelow_.n += physics;
     if (worldPositionStays) setPositionAndRotation(wp, wr);
     else changed();
     if (go->scene()) go->engine().lifecycle().activationChanged(*go);
@@ -106,11 +154,21 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 void Transform::setWorldPoseFromPhysics(Vec3 p, Quat q) {
     const Transform* par = parent();
-    localPosition_ = par ? par->InverseTransformPoint(p) : p;
-    localRotation_ = (par ? par->rotation().inverse() * q : q).normalized();
+    if (!par) {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+        return;
+    }
+    const WorldPose w = par->worldPose();
+    localPosition_ = inverseTransform(w, p);
+    localRotation_ = (w.rotation.inverse() * q).normalized();
 }
 
-void Transform::changed() {
+void Transform::countPhysics(int delta) {
+    for (Transform* t = this; t; t = t->parent()) t->physicsBelow_.n += static_cast<uint32_t>(delta);
+}
+
+void Transform::physicsMoved() {
     GameObject* go = gameObject();
     if (go && go->activeInHierarchy()) go->engine().physics().transformChanged(*go);
 }

@@ -19,9 +19,10 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p);
-    void setLocalRotation(Quat q);
-    void setLocalScale(Vec3 s);
+    // Inline: scenery turns by the thousand every frame.
+    void setLocalPosition(Vec3 p) { localPosition_ = p; changed(); }
+    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); changed(); }
+    void setLocalScale(Vec3 s) { localScale_ = s; changed(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
 
     // World space, through the parent chain.
@@ -41,8 +42,21 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     void Translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
     // Turns about a world axis through the object's position.
-    void Rotate(Vec3 worldAxis, float degrees) { setRotation(Quat::angleAxis(degrees, worldAxis) * rotation()); }
+    void Rotate(Vec3 worldAxis, float degrees);
+    // Turns about one of the object's own axes (given in its local space).
+    void RotateLocal(Vec3 localAxis, float degrees) {
+        setLocalRotation(localRotation_ * Quat::angleAxis(degrees, localAxis));
+    }
+    // Orbits `worldPoint` about a world axis: position and rotation both turn.
+    void RotateAround(Vec3 worldPoint, Vec3 worldAxis, float degrees);
+    // Forward toward the target, up toward world up; a target at the
+    // object's own position leaves it as it is.
     void LookAt(Vec3 worldTarget);
+    // The same with another up hint (Quat::lookRotation).
+    void LookAt(Vec3 worldTarget, Vec3 worldUp);
+    // Forward along a world direction, up toward the hint; a zero direction
+    // leaves the object as it is.
+    void LookAlong(Vec3 worldDirection, Vec3 worldUp = Vec3::up());
 
     Transform* parent() const;
     // Re-parents, keeping the world pose when asked.
@@ -52,7 +66,47 @@ public:
     void setWorldPoseFromPhysics(Vec3 p, Quat q);
 
 private:
-    void changed();
+    friend class PhysicsSystem;
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale{1, 1, 1};
+    };
+    // The world pose in one walk up the parent chain: asking the parent for
+    // its position, rotation and scale one by one walked the chain again for
+    // each, which grows with the square of the depth of scenery nested in
+    // groups. The same operations in the same order as those three would
+    // give. Inline, so that the top of the chain stays in registers.
+    WorldPose worldPose() const {
+        const Transform* p = parent();
+        if (!p) return {localPosition_, localRotation_, localScale_};
+        const WorldPose w = p->worldPose();
+        return {w.position + w.rotation * mul(w.scale, localPosition_), w.rotation * localRotation_,
+                mul(w.scale, localScale_)};
+    }
+    static Vec3 inverseTransform(const WorldPose& w, Vec3 world);
+    // Sets the world rotation looking along `worldDirection`, under a parent
+    // whose pose is given (null parent: a root).
+    void lookAlong(const Transform* parent, const WorldPose& parentPose, Vec3 worldDirection, Vec3 worldUp);
+    void changed() {
+        if (physicsBelow_.n != 0) physicsMoved();  // else nothing in the physics world moves with it
+    }
+    void physicsMoved();
+    // Adds to the count of this object and every ancestor.
+    void countPhysics(int delta);
+
+    // Live colliders and rigid bodies on this object and below it, kept by
+    // the physics system. A subtree without any moves without telling it:
+    // scenery turns by the thousand every frame. A copy starts at 0 and
+    // counts its own. (First, where it fits in the space the base class
+    // leaves, beside the pose it guards.)
+    struct PhysicsCount {
+        PhysicsCount() = default;
+        PhysicsCount(const PhysicsCount&) {}
+        PhysicsCount& operator=(const PhysicsCount&) { return *this; }
+        uint32_t n = 0;
+    };
+    PhysicsCount physicsBelow_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

@@ -14,6 +14,7 @@ void DrivingCamera::declare(engine::Class<DrivingCamera>& c) {
         .field("allowIntroMode", &DrivingCamera::allowIntroMode)
         .field("chaseDistance", &DrivingCamera::chaseDistance)
         .field("chaseHeight", &DrivingCamera::chaseHeight)
+        .field("lookHeight", &DrivingCamera::lookHeight)
         .field("orbitRadius", &DrivingCamera::orbitRadius)
         .field("orbitHeight", &DrivingCamera::orbitHeight)
         .field("orbitDegreesPerSecond", &DrivingCamera::orbitDegreesPerSecond)
@@ -43,7 +44,7 @@ void DrivingCamera::LateUpdate() {
         engine::Vec3 back = t->forward() * -chaseDistance;
         self.setPosition(p + back + engine::Vec3{0, chaseHeight, 0});
     }
-    self.LookAt(p);
+    self.LookAt(p + engine::Vec3{0, lookHeight, 0});
 }
 
 }  // namespace vehicle

@@ -19,7 +19,8 @@ public:
 
     engine::Ref<engine::Transform> target;
     bool allowIntroMode = true;   // a scene may forbid the cinematic mode
-    float chaseDistance = 6.0f, chaseHeight = 2.5f;
+    float chaseDistance = 7.5f, chaseHeight = 3.0f;
+    float lookHeight = 1.0f;  // metres above the target's origin the camera looks at (the car, not its wheels)
     float orbitRadius = 8.0f, orbitHeight = 3.0f, orbitDegreesPerSecond = 25.0f;
 
     CameraMode mode() const { return mode_; }

@@ -45,6 +45,7 @@ void VehicleController::FixedUpdate() {
     }
     VehiclePackage& pkg = engine().service<VehiclePackage>();
     engine::Input& in = engine().input();
+    const engine::Transform& t0 = transform();
     float vertical = in.GetAxis("Vertical");
     float steer = in.GetAxis("Horizontal");
     float gas = std::max(0.0f, vertical), brake = std::max(0.0f, -vertical);
@@ -53,7 +54,11 @@ void VehicleController::FixedUpdate() {
     if (pkg.mobileController == MobileController::Gyro) steer += in.GetAxis("Tilt");
     steer += pkg.mobileInput.steer;
     steer = std::clamp(steer, -1.0f, 1.0f);
-    if (!canControl) gas = brake = steer = 0;
+    // While the camera circles this vehicle in its cinematic intro, the
+    // player is not driving yet (the game hands over with the chase mode).
+    const DrivingCamera* cam = pkg.camera();
+    const bool inIntro = cam && cam->mode() == CameraMode::Intro && cam->target.get() == &t0;
+    if (!canControl || inIntro) gas = brake = steer = 0;
     throttle_ = gas;
     brake_ = brake;
 

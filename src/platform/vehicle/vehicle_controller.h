@@ -1,6 +1,7 @@
 // An arcade vehicle on a rigid body: throttle, brake, reverse and steering,
 // a top speed, and gears derived from speed. Driven by the keyboard axes,
-// the on-screen controls of the current mobile mode, or a scenario.
+// the on-screen controls of the current mobile mode, or a scenario; not
+// while the driving camera circles it in its intro mode.
 #pragma once
 
 #include "platform/engine/audio.h"

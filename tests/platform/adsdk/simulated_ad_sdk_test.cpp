@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "platform/engine/engine.h"
 
@@ -125,7 +128,7 @@ TEST(SimulatedAdSdkDeterminism, SameSeedSameFillsOtherSeedOtherFills) {
 
 TEST_F(SimulatedAdSdkTest, UnitOutcomeOverridesTheFillRate) {
     configure(1.0, 0.0);
-    sim.setUnitOutcome("hf", SimulatedAdSdk::Outcome::Fail);
+    sim.setUnitOutcome("hf", SimulatedAdSdk::Outcome::NoFill);
     AdId hf = sim.createInterstitial("hf"), mf = sim.createInterstitial("mf");
     std::vector<std::string> got;
     AdListener lh, lm;
@@ -265,14 +268,21 @@ TEST_F(SimulatedAdSdkTest, VideoServiceStartsAfterItsLatencyAndThenShowsPlacemen
         got.push_back("failed " + p + " " + err);
     };
     l.onShowCompleted = [&](const std::string& p) { got.push_back("completed " + p); };
+    l.onLoaded = [&](const std::string& p) { got.push_back("loaded " + p); };
     sim.initialize("1234567", true, l);
     sim.show("Interstitial_Android", l);  // too early
     e.runFor(1.0);
     EXPECT_TRUE(sim.videoInitialized());
+    sim.show("Interstitial_Android", l);  // not loaded
+    e.runFrames(1);
+    sim.load("Interstitial_Android", l);
+    e.runFor(0.6);
     sim.show("Interstitial_Android", l);
     EXPECT_TRUE(sim.videoShowing());
+    EXPECT_FALSE(sim.placementLoaded("Interstitial_Android"));  // one load serves one showing
     e.runFor(2.1);
     EXPECT_EQ(got, (std::vector<std::string>{"failed Interstitial_Android NOT_INITIALIZED", "started",
+                                             "failed Interstitial_Android NOT_READY", "loaded Interstitial_Android",
                                              "completed Interstitial_Android"}));
 }
 
@@ -302,6 +312,198 @@ TEST_F(SimulatedAdSdkTest, EventsPostedFromAnotherThreadArriveOnTheMainThread) {
     t.join();
     e.runFrames(1);
     EXPECT_EQ(ran, main);
+}
+
+// ---------------------------------------------------------------------------
+// The network thread
+
+// What a run of mixed loads heard, with frames: the same for the same seed,
+// whether or not the network thread ever gets to answer.
+std::vector<std::string> mixedRun(bool networkHeld, uint64_t seed) {
+    engine::Engine e;
+    auto& sim = e.service<SimulatedAdSdk>();
+    SimulatedAdSdk::Settings s;
+    s.fillRate = 0.5;
+    s.networkErrorRate = 0.2;
+    s.latency = 0.2;
+    s.latencyJitter = 0.3;
+    s.seed = seed;
+    sim.configure(s);
+    sim.holdNetwork(networkHeld);
+    std::vector<std::string> heard;
+    for (int i = 0; i < 40; ++i) {
+        AdId id = i % 2 ? sim.createInterstitial("i") : sim.createRewarded("r");
+        AdListener l;
+        l.onLoaded = [&, id] { heard.push_back(fmt::format("#{} loaded@{}", id, e.time().frameCount())); };
+        l.onFailedToLoad = [&, id](const LoadError& err) {
+            heard.push_back(fmt::format("#{} failed {}@{}", id, err.code, e.time().frameCount()));
+        };
+        sim.setListener(id, l);
+        sim.load(id);
+        e.runFrames(i % 3);
+    }
+    e.runFor(1.0);
+    EXPECT_EQ(sim.loadsInFlight(), 0u);
+    return heard;
+}
+
+TEST(SimulatedAdSdkNetwork, AVirtualClockRunDoesNotDependOnWhenTheNetworkThreadAnswers) {
+    auto free = mixedRun(false, 3), held = mixedRun(true, 3), again = mixedRun(false, 3), other = mixedRun(false, 4);
+    ASSERT_EQ(free.size(), 40u);
+    EXPECT_EQ(free, held);
+    EXPECT_EQ(free, again);
+    EXPECT_NE(free, other);
+}
+
+// An engine on the real clock: loads are answered by the network thread alone.
+class RealClockSdk : public ::testing::Test {
+protected:
+    static engine::EngineOptions realClock() {
+        engine::EngineOptions o;
+        o.virtualClock = false;
+        return o;
+    }
+    engine::Engine e{realClock()};
+    SimulatedAdSdk& sim = e.service<SimulatedAdSdk>();
+    void latency(double seconds) {
+        SimulatedAdSdk::Settings s;
+        s.latency = seconds;
+        sim.configure(s);
+    }
+};
+
+TEST_F(RealClockSdk, TheNetworkThreadAnswersAfterTheLatencyAndTheMainThreadHears) {
+    latency(0.03);
+    AdId id = sim.createInterstitial("i");
+    std::thread::id heardOn;
+    auto asked = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point heardAt;
+    AdListener l;
+    l.onLoaded = [&] {
+        heardOn = std::this_thread::get_id();
+        heardAt = std::chrono::steady_clock::now();
+    };
+    sim.setListener(id, l);
+    sim.load(id);
+    auto deadline = asked + std::chrono::seconds(10);
+    while (heardOn == std::thread::id{} && std::chrono::steady_clock::now() < deadline) {
+        e.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(heardOn, std::this_thread::get_id());
+    EXPECT_GE(heardAt - asked, std::chrono::milliseconds(30));
+    EXPECT_EQ(sim.ad(id)->load, SimulatedAdSdk::LoadState::Loaded);
+}
+
+TEST_F(RealClockSdk, AnEngineEndingWithLoadsInFlightStopsTheThread) {
+    latency(60);
+    for (int i = 0; i < 5; ++i) sim.load(sim.createBanner("b", kStandardBanner, AdPosition::Top));
+    e.frame();
+    EXPECT_EQ(sim.loadsInFlight(), 5u);
+}  // the engine goes; the test ends at once instead of after a minute
+
+struct FailureCase {
+    const char* name;
+    std::string unitId;
+    double networkErrorRate;
+    SimulatedAdSdk::Outcome pinned;
+    int code;
+    const char* message;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << c.name; }
+
+class SimulatedAdSdkFailures : public SimulatedAdSdkTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SimulatedAdSdkFailures, EachKindOfFailureHasItsCode) {
+    const FailureCase& c = GetParam();
+    SimulatedAdSdk::Settings s;
+    s.latency = 0;
+    s.networkErrorRate = c.networkErrorRate;
+    sim.configure(s);
+    sim.setUnitOutcome(c.unitId, c.pinned);
+    AdId id = sim.createInterstitial(c.unitId);
+    LoadError got{-1, ""};
+    AdListener l;
+    l.onFailedToLoad = [&](const LoadError& err) { got = err; };
+    sim.setListener(id, l);
+    sim.load(id);
+    e.runFrames(1);
+    EXPECT_EQ(got.code, c.code);
+    EXPECT_EQ(got.message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SimulatedAdSdkFailures,
+    ::testing::Values(
+        FailureCase{"offline", "u", 1.0, SimulatedAdSdk::Outcome::Random, 2, "Network error."},
+        FailureCase{"pinned_network", "u", 0.0, SimulatedAdSdk::Outcome::NetworkError, 2, "Network error."},
+        FailureCase{"pinned_no_fill", "u", 0.0, SimulatedAdSdk::Outcome::NoFill, 3, "No fill."},
+        FailureCase{"empty_id", "", 0.0, SimulatedAdSdk::Outcome::Fill, 1,
+                    "Invalid request: the ad unit id is empty or malformed."},
+        FailureCase{"id_with_space", "my unit", 0.0, SimulatedAdSdk::Outcome::Random, 1,
+                    "Invalid request: the ad unit id is empty or malformed."},
+        FailureCase{"id_with_newline", "unit\n", 0.0, SimulatedAdSdk::Outcome::Random, 1,
+                    "Invalid request: the ad unit id is empty or malformed."},
+        FailureCase{"id_too_long", std::string(129, 'x'), 0.0, SimulatedAdSdk::Outcome::Random, 1,
+                    "Invalid request: the ad unit id is empty or malformed."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AdUnitIds, WhatTheSdksAccept) {
+    EXPECT_TRUE(isValidUnitId("ca-app/123:456_7.8~9"));
+    EXPECT_TRUE(isValidUnitId(std::string(128, 'x')));
+    EXPECT_FALSE(isValidUnitId(""));
+    EXPECT_FALSE(isValidUnitId(std::string(129, 'x')));
+    EXPECT_FALSE(isValidUnitId("caf\xc3\xa9"));
+    EXPECT_FALSE(isValidUnitId(std::string("a\0b", 3)));
+}
+
+TEST_F(SimulatedAdSdkTest, EachLoadTakesTheLatencyPlusItsOwnDrawOfTheJitter) {
+    SimulatedAdSdk::Settings s;
+    s.latency = 0.5;
+    s.latencyJitter = 1.0;
+    sim.configure(s);
+    std::vector<uint64_t> frames;
+    for (int i = 0; i < 8; ++i) {
+        AdId id = sim.createInterstitial("i");
+        AdListener l;
+        l.onLoaded = [&] { frames.push_back(e.time().frameCount()); };
+        sim.setListener(id, l);
+        sim.load(id);
+    }
+    e.runFor(2.0);
+    ASSERT_EQ(frames.size(), 8u);
+    for (uint64_t f : frames) {
+        EXPECT_GE(f, 30u);
+        EXPECT_LE(f, 90u);
+    }
+    EXPECT_NE(*std::min_element(frames.begin(), frames.end()), *std::max_element(frames.begin(), frames.end()));
+}
+
+TEST_F(SimulatedAdSdkTest, AVideoServiceGivenABadGameIdDoesNotStart) {
+    std::vector<std::string> got;
+    VideoListener l;
+    l.onInitialized = [&] { got.push_back("started"); };
+    l.onInitializationFailed = [&](const std::string& err, const std::string& m) { got.push_back(err + ": " + m); };
+    sim.initialize("", false, l);
+    e.runFor(1.0);
+    EXPECT_EQ(got, std::vector<std::string>{"INVALID_ARGUMENT: the game id is empty or malformed"});
+    EXPECT_FALSE(sim.videoInitialized());
+}
+
+TEST_F(SimulatedAdSdkTest, PlacementLoadsFailByKind) {
+    SimulatedAdSdk::Settings s;
+    s.latency = 0;
+    s.fillRate = 0;
+    sim.configure(s);
+    sim.setUnitOutcome("offline", SimulatedAdSdk::Outcome::NetworkError);
+    std::vector<std::string> got;
+    VideoListener l;
+    l.onLoadFailed = [&](const std::string& p, const std::string& err, const std::string&) { got.push_back(p + " " + err); };
+    for (const char* p : {"Interstitial_Android", "offline", "bad placement"}) sim.load(p, l);
+    e.runFrames(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"Interstitial_Android NO_FILL", "offline TIMEOUT",
+                                             "bad placement INVALID_ARGUMENT"}));
 }
 
 }  // namespace

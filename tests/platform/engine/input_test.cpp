@@ -43,6 +43,61 @@ TEST(Input, KeyGoesDownForExactlyOneFrame) {
     EXPECT_EQ(w->seen, ".DHHU.");
 }
 
+// What the physics steps saw of the G key and of mouse button 0.
+class InStepWatcher : public engine::Behaviour {
+    CARSIM_COMPONENT(InStepWatcher, engine::Behaviour)
+
+public:
+    int keyDowns = 0, keyUps = 0, buttonDowns = 0, steps = 0;
+    void FixedUpdate() override {
+        auto& in = engine().input();
+        ++steps;
+        keyDowns += in.GetKeyDown(engine::KeyCode::G);
+        keyUps += in.GetKeyUp(engine::KeyCode::G);
+        buttonDowns += in.GetMouseButtonDown(0);
+    }
+};
+CARSIM_REGISTER(InStepWatcher)
+
+TEST(Input, EveryPressIsSeenByExactlyOnePhysicsStep) {
+    // Frames of 10, 16.7 and 40 ms: frames without a step, with one and with two.
+    for (double frame : {0.01, 1.0 / 60, 0.04}) {
+        engine::EngineOptions o;
+        o.frameStep = frame;
+        engine::Engine e(o);
+        SceneBuilder b(e);
+        auto* w = b.root(object<InStepWatcher>("W"))->GetComponent<InStepWatcher>();
+        b.adopt();
+        e.frame();
+        for (int i = 0; i < 30; ++i) {
+            e.input().queueKey(engine::KeyCode::G, true);
+            e.input().queueMouse({10, 10}, 0, true);
+            e.frame();
+            e.input().queueKey(engine::KeyCode::G, false);
+            e.input().queueMouse({10, 10}, 0, false);
+            e.frame();
+        }
+        e.runFrames(3);  // the last release reaches a step
+        EXPECT_EQ(w->keyDowns, 30) << frame;
+        EXPECT_EQ(w->keyUps, 30) << frame;
+        EXPECT_EQ(w->buttonDowns, 30) << frame;
+        EXPECT_GT(w->steps, 0);
+    }
+}
+
+TEST(Input, UpdateStillSeesAPressForItsOwnFrame) {
+    engine::EngineOptions o;
+    o.frameStep = 0.01;  // a step every other frame
+    engine::Engine e(o);
+    SceneBuilder b(e);
+    auto* w = b.root(object<InKeyWatcher>("W"))->GetComponent<InKeyWatcher>();
+    b.adopt();
+    e.frame();
+    e.input().queueKey(engine::KeyCode::Space, true);
+    e.runFrames(2);
+    EXPECT_EQ(w->seen, ".DH");
+}
+
 TEST(Input, QueuedEventsWaitForTheNextFrame) {
     engine::Input in;
     in.queueKey(engine::KeyCode::F5, true);

@@ -101,3 +101,68 @@ TEST(TransformNoScene, ZeroScaleDoesNotProduceNaN) {
 }
 
 }  // namespace transformtest
+
+namespace transformtest {
+
+struct LookCase {
+    const char* what;
+    engine::Vec3 forward, up;
+    engine::Vec3 wantUp;  // the up axis the rotation ends with
+};
+
+class LookRotation : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(LookRotation, ForwardAlongTheDirectionUpTowardTheHint) {
+    const LookCase& c = GetParam();
+    engine::Quat q = engine::Quat::lookRotation(c.forward, c.up);
+    expectNear(q * engine::Vec3::forward(), engine::normalize(c.forward), c.what);
+    expectNear(q * engine::Vec3::up(), c.wantUp, c.what);
+    EXPECT_NEAR(engine::length(q * engine::Vec3::right()), 1.0f, 1e-4) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transform, LookRotation,
+    ::testing::Values(LookCase{"ahead", {0, 0, 1}, {0, 1, 0}, {0, 1, 0}},
+                      LookCase{"east, world up", {5, 0, 0}, {0, 1, 0}, {0, 1, 0}},
+                      LookCase{"east, forward as up", {1, 0, 0}, {0, 0, 1}, {0, 0, 1}},
+                      LookCase{"west, forward as up", {-3, 0, 0}, {0, 0, 1}, {0, 0, 1}},
+                      // Parallel to the hint: world up stands in.
+                      LookCase{"north, forward as up", {0, 0, 2}, {0, 0, 1}, {0, 1, 0}},
+                      LookCase{"straight down", {0, -1, 0}, {0, 1, 0}, {0, 0, 1}},
+                      // Each way a basis turns into a quaternion, by its largest diagonal.
+                      LookCase{"back", {0, 0, -1}, {0, 1, 0}, {0, 1, 0}},
+                      LookCase{"back, upside down", {0, 0, -1}, {0, -1, 0}, {0, -1, 0}},
+                      LookCase{"oblique", {1, -2, 3}, {0.2f, 1, 0}, {0.3654017f, 0.8261257f, 0.4289499f}}));
+
+TEST(LookRotationZero, NoDirectionIsNoTurn) {
+    engine::Quat q = engine::Quat::lookRotation({0, 0, 0});
+    EXPECT_EQ(q, engine::Quat::identity());
+}
+
+TEST(LookRotationMatchesLookAt, WithWorldUpBothAgree) {
+    engine::GameObject a("A"), b("B");
+    for (engine::Vec3 target : {engine::Vec3{3, 3, 0}, engine::Vec3{-2, -1, -7}, engine::Vec3{0.5f, 0, -4}}) {
+        a.transform().LookAt(target);
+        b.transform().LookAt(target, engine::Vec3::up());
+        expectNear(a.transform().forward(), b.transform().forward(), "forward");
+        expectNear(a.transform().up(), b.transform().up(), "up");
+    }
+}
+
+TEST_F(TransformTest, RotateLocalTurnsAboutTheObjectsOwnAxis) {
+    // The parent's yaw of 90 makes the child's own x axis point along world -z.
+    child->transform().RotateLocal(engine::Vec3::right(), 90);
+    expectNear(child->transform().forward(), {0, -1, 0}, "own x: nose down");
+    expectNear(child->transform().right(), {0, 0, -1}, "own x stays");
+}
+
+TEST_F(TransformTest, RotateAroundOrbitsThePointAndTurnsWithIt) {
+    auto* moon = e.CreateGameObject("Moon");
+    moon->transform().setPosition({10, 2, 0});
+    moon->transform().LookAt({0, 2, 0});
+    moon->transform().RotateAround({0, 0, 0}, engine::Vec3::up(), 90);
+    expectNear(moon->transform().position(), {0, 2, -10}, "a quarter turn");
+    expectNear(moon->transform().forward(), {0, 0, 1}, "still facing the centre");
+}
+
+}  // namespace transformtest

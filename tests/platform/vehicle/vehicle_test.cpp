@@ -127,12 +127,18 @@ TEST(Vehicle, KinematicBodyStandsStill) {
     EXPECT_EQ(t.kmh(), 0.0f);
 }
 
-TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
-    Track t;
-    GameObject* camObj = t.engine.CreateGameObject("Camera");
-    auto* cam = camObj->AddComponent<vehicle::DrivingCamera>();
+// A driving camera circling the track's car in its intro mode.
+vehicle::DrivingCamera* introCamera(Track& t) {
+    auto* cam = t.engine.CreateGameObject("Camera")->AddComponent<vehicle::DrivingCamera>();
     cam->SetTarget(t.car->gameObject());
     cam->SetMode(vehicle::CameraMode::Intro);
+    return cam;
+}
+
+TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
+    Track t;
+    auto* cam = introCamera(t);
+    GameObject* camObj = cam->gameObject();
     t.engine.runFrames(2);
     Vec3 p1 = camObj->transform().position();
     t.engine.runFor(1.0);
@@ -150,6 +156,27 @@ TEST(DrivingCamera, IntroCirclesTheTargetAndChaseFollowsBehind) {
     cam->allowIntroMode = false;
     cam->SetMode(vehicle::CameraMode::Intro);
     EXPECT_EQ(cam->mode(), vehicle::CameraMode::Chase);
+}
+
+TEST(DrivingCamera, TheVehicleItCirclesInTheIntroTakesNoDrivingInput) {
+    Track t;
+    auto* cam = introCamera(t);
+    t.engine.service<VehiclePackage>().mobileInput.gas = 1;  // a pedal held on screen, too
+    t.drive(1, 1, 2.0);
+    EXPECT_EQ(t.kmh(), 0.0f);
+    EXPECT_NEAR(t.car->transform().eulerAngles().y, 0.0f, 0.01f);
+
+    cam->SetMode(vehicle::CameraMode::Chase);  // the start button hands over
+    t.drive(1, 0, 2.0);
+    EXPECT_GT(t.kmh(), 40.0f);
+
+    // The intro of another vehicle does not hold this one back.
+    GameObject* other = t.engine.CreateGameObject("Other");
+    cam->SetTarget(other);
+    cam->SetMode(vehicle::CameraMode::Intro);
+    const float before = t.kmh();
+    t.drive(1, 0, 0.5);
+    EXPECT_GT(t.kmh(), before);
 }
 
 }  // namespace carsim_test

@@ -22,6 +22,7 @@ void SphereCollider::declare(Class<SphereCollider>& c) { c.field("radius", &Sphe
 void Rigidbody::declare(Class<Rigidbody>& c) {
     c.field("mass", &Rigidbody::mass)
         .field("drag", &Rigidbody::drag)
+        .field("angularDrag", &Rigidbody::angularDrag)
         .field("useGravity", &Rigidbody::useGravity_)
         .field("isKinematic", &Rigidbody::isKinematic_);
 }
@@ -55,7 +56,10 @@ void Rigidbody::becameDead() { engine().physics().removeBody(*this); }
 
 void Rigidbody::setKinematic(bool k) {
     isKinematic_ = k;
-    if (k) velocity_ = Vec3{};
+    if (k) {
+        velocity_ = Vec3{};
+        angularVelocity_ = Vec3{};
+    }
     if (id_ != physics::kNone) engine().physics().world().setKinematic(id_, k);
 }
 
@@ -73,6 +77,17 @@ void Rigidbody::setVelocity(Vec3 v) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
     velocity_ = v;
     if (id_ != physics::kNone) engine().physics().world().setVelocity(id_, v);
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    if (id_ != physics::kNone) return gameObject()->engine().physics().world().angularVelocity(id_);
+    return angularVelocity_;
+}
+
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) return;
+    angularVelocity_ = w;
+    if (id_ != physics::kNone) engine().physics().world().setAngularVelocity(id_, w);
 }
 
 PhysicsSystem::PhysicsSystem(Engine& e) : engine_(e), world_(std::make_unique<physics::World>()) {}
@@ -123,16 +138,20 @@ void PhysicsSystem::addCollider(Collider& c) {
     if (c.id_ == physics::kNone) {
         colliders_[slot] = nullptr;
         releasedSlots_.push_back(slot);
+        return;
     }
+    c.transform().countPhysics(+1);
 }
 
 void PhysicsSystem::removeCollider(Collider& c) {
     if (c.id_ == physics::kNone) return;
+    c.transform().countPhysics(-1);
     world_->removeCollider(c.id_);
     colliders_[c.slot_] = nullptr;
     // Not reused before the next step: events of this step may still name it.
     releasedSlots_.push_back(c.slot_);
-    std::erase(dirtyColliders_, &c);
+    if (c.dirty_) std::erase(dirtyColliders_, &c);
+    c.dirty_ = false;
     c.id_ = physics::kNone;
     c.body_ = nullptr;
 }
@@ -146,7 +165,10 @@ void PhysicsSystem::addBody(Rigidbody& b) {
     d.useGravity = b.useGravity_;
     d.mass = b.mass > 0 ? b.mass : 1.0f;
     d.drag = std::max(0.0f, b.drag);
+    d.angularVelocity = b.isKinematic_ ? Vec3{} : b.angularVelocity_;
+    d.angularDrag = std::max(0.0f, b.angularDrag);
     b.id_ = world_->addBody(d);
+    if (b.id_ != physics::kNone) b.transform().countPhysics(+1);
     bodies_.push_back(&b);
     reattachColliders(*b.gameObject());
 }
@@ -154,14 +176,17 @@ void PhysicsSystem::addBody(Rigidbody& b) {
 void PhysicsSystem::removeBody(Rigidbody& b) {
     if (b.id_ == physics::kNone) return;
     b.velocity_ = world_->velocity(b.id_);
+    b.angularVelocity_ = world_->angularVelocity(b.id_);
     // Its colliders become static (or move to a body further up).
     std::vector<Collider*> attached;
     for (Collider* c : colliders_)
         if (c && c->body_ == &b) attached.push_back(c);
     for (Collider* c : attached) removeCollider(*c);
+    b.transform().countPhysics(-1);
     world_->removeBody(b.id_);
     std::erase(bodies_, &b);
-    std::erase(dirtyBodies_, &b);
+    if (b.dirty_) std::erase(dirtyBodies_, &b);
+    b.dirty_ = false;
     b.id_ = physics::kNone;
     for (Collider* c : attached)
         if (c->isLive()) addCollider(*c);
@@ -184,22 +209,31 @@ void PhysicsSystem::reattachColliders(GameObject& root) {
 
 void PhysicsSystem::transformChanged(GameObject& go) {
     // The whole subtree moved: bodies below `go` are teleported too, or the
-    // next step would write their old world poses back.
+    // next step would write their old world poses back. Scenery turns every
+    // frame by the thousand, so this walk stays cheap: components are told
+    // apart by their class, and each is queued once by its flag, not by a
+    // search of the queue.
+    const ClassInfo& collider = Collider::staticClass();
+    const ClassInfo& rigidbody = Rigidbody::staticClass();
     auto visit = [&](auto& self, GameObject& g) -> void {
-        if (auto* rb = g.GetComponent<Rigidbody>(); rb && rb->id_ != physics::kNone) {
-            if (std::find(dirtyBodies_.begin(), dirtyBodies_.end(), rb) == dirtyBodies_.end())
-                dirtyBodies_.push_back(rb);
-        }
         for (const auto& comp : g.components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
-            if (!c || c->id_ == physics::kNone) continue;
-            // A collider on the body's own object moves with the body.
-            if (c->body_ && c->body_->gameObject() == c->gameObject()) continue;
-            if (std::find(dirtyColliders_.begin(), dirtyColliders_.end(), c) == dirtyColliders_.end())
+            const ClassInfo& cls = comp->classInfo();
+            if (&cls == &rigidbody) {
+                auto* rb = static_cast<Rigidbody*>(comp.get());
+                if (rb->id_ == physics::kNone || rb->dirty_) continue;
+                rb->dirty_ = true;
+                dirtyBodies_.push_back(rb);
+            } else if (cls.isA(collider)) {
+                auto* c = static_cast<Collider*>(comp.get());
+                if (c->id_ == physics::kNone || c->dirty_) continue;
+                // A collider on the body's own object moves with the body.
+                if (c->body_ && c->body_->gameObject() == c->gameObject()) continue;
+                c->dirty_ = true;
                 dirtyColliders_.push_back(c);
+            }
         }
         for (const auto& ch : g.children())
-            if (ch->activeInHierarchy()) self(self, *ch);
+            if (ch->activeInHierarchy() && ch->transform().physicsBelow_.n != 0) self(self, *ch);
     };
     visit(visit, go);
 }
@@ -208,10 +242,13 @@ void PhysicsSystem::step(float dt) {
     freeSlots_.insert(freeSlots_.end(), releasedSlots_.begin(), releasedSlots_.end());
     releasedSlots_.clear();
     // Poses set by game code since the last step go in first, as teleports.
-    for (Rigidbody* b : dirtyBodies_)
+    for (Rigidbody* b : dirtyBodies_) {
+        b->dirty_ = false;
         if (b->id_ != physics::kNone) world_->setBodyPose(b->id_, poseOf(b->transform()));
+    }
     dirtyBodies_.clear();
     for (Collider* c : dirtyColliders_) {
+        c->dirty_ = false;
         if (c->id_ == physics::kNone) continue;
         world_->setColliderPose(c->id_, c->body_ ? relativePose(c->body_->transform(), c->transform())
                                                  : poseOf(c->transform()));
@@ -241,12 +278,14 @@ void PhysicsSystem::step(float dt) {
         deliverTrigger(*t, *o, phase);
         deliverTrigger(*o, *t, phase);
     }
+    collisions.insert(collisions.end(), world_->contactEvents().begin(), world_->contactEvents().end());
     for (const auto& e : collisions) {
         Collider* a = at(e.userA);
         Collider* b = at(e.userB);
         if (!a || !b) continue;
-        deliverCollision(*a, *b, e.relativeVelocity, e.normal);
-        deliverCollision(*b, *a, -e.relativeVelocity, -e.normal);
+        int phase = static_cast<int>(e.phase);
+        deliverCollision(*a, *b, e.relativeVelocity, e.normal, phase);
+        deliverCollision(*b, *a, -e.relativeVelocity, -e.normal, phase);
     }
 }
 
@@ -267,7 +306,7 @@ void PhysicsSystem::deliverTrigger(Collider& self, Collider& other, int phase) {
     if (self.body_ && self.body_->gameObject() != own) send(self.body_->gameObject());
 }
 
-void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVel, Vec3 normal) {
+void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVel, Vec3 normal, int phase) {
     Collision info{&other, other.gameObject(), other.body_, relVel, normal};
     auto send = [&](GameObject* go) {
         if (!go || !go->activeInHierarchy()) return;
@@ -275,7 +314,9 @@ void PhysicsSystem::deliverCollision(Collider& self, Collider& other, Vec3 relVe
             Component* comp = go->components()[i].get();
             if (!comp->classInfo().isBehaviour || !comp->isLive()) continue;
             auto* b = static_cast<Behaviour*>(comp);
-            guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(info); });
+            if (phase == 0) guarded(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(info); });
+            else if (phase == 1) guarded(*b, "OnCollisionStay", [&] { b->OnCollisionStay(info); });
+            else guarded(*b, "OnCollisionExit", [&] { b->OnCollisionExit(info); });
         }
     };
     GameObject* own = self.gameObject();

@@ -41,6 +41,7 @@ private:
     Fresh<uint32_t, 0xffffffffu> id_;
     Fresh<uint32_t> slot_;
     Fresh<Rigidbody*> body_;
+    Fresh<bool> dirty_;  // queued for a pose update before the next step
 };
 
 class BoxCollider final : public Collider {
@@ -73,6 +74,7 @@ public:
 
     float mass = 1.0f;
     float drag = 0.0f;
+    float angularDrag = 0.05f;  // per second, as drag, for the spin
 
     bool isKinematic() const { return isKinematic_; }
     // A kinematic body stops and ignores forces until made non-kinematic.
@@ -81,6 +83,10 @@ public:
     void setUseGravity(bool g);
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
+    // Radians per second about the world axis the vector points along; the
+    // body turns by it each physics step (contacts never make it turn).
+    Vec3 angularVelocity() const;
+    void setAngularVelocity(Vec3 w);
     uint32_t physicsId() const { return id_; }
 
 protected:
@@ -92,9 +98,13 @@ private:
     bool useGravity_ = true;
     bool isKinematic_ = false;
     Fresh<Vec3> velocity_;  // kept while not in the world
+    Fresh<Vec3> angularVelocity_;
     Fresh<uint32_t, 0xffffffffu> id_;
+    Fresh<bool> dirty_;  // queued for a pose update before the next step
 };
 
+// What a collision message tells of the other side. When a contact ends the
+// velocity and normal are zero.
 struct Collision {
     Collider* collider = nullptr;    // the other collider
     GameObject* gameObject = nullptr;
@@ -134,7 +144,8 @@ private:
     void removeBody(Rigidbody& b);
     void reattachColliders(GameObject& root);
     void deliverTrigger(Collider& self, Collider& other, int phase);
-    void deliverCollision(Collider& self, Collider& other, Vec3 relVel, Vec3 normal);
+    // phase: 0 began, 1 went on, 2 ended (as TriggerEvent::Phase).
+    void deliverCollision(Collider& self, Collider& other, Vec3 relVel, Vec3 normal, int phase);
 
     Engine& engine_;
     std::unique_ptr<physics::World> world_;

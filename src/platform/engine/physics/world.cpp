@@ -233,6 +233,8 @@ BodyId World::addBody(const BodyDesc& desc) {
     b.desc.velocity = clean(desc.velocity);
     b.desc.mass = std::isfinite(desc.mass) && desc.mass > 0 ? desc.mass : 1.0f;
     b.desc.drag = std::isfinite(desc.drag) && desc.drag > 0 ? desc.drag : 0.0f;
+    b.desc.angularVelocity = clean(desc.angularVelocity);
+    b.desc.angularDrag = std::isfinite(desc.angularDrag) && desc.angularDrag > 0 ? desc.angularDrag : 0.0f;
     b.colliders.clear();
     b.alive = true;
     b.enabled = true;
@@ -273,10 +275,19 @@ void World::setVelocity(BodyId id, Vec3 v) {
     if (Body* b = findBody(id)) b->desc.velocity = clean(v);
 }
 
+Vec3 World::angularVelocity(BodyId id) const {
+    const Body* b = findBody(id);
+    return b ? b->desc.angularVelocity : Vec3{};
+}
+
+void World::setAngularVelocity(BodyId id, Vec3 w) {
+    if (Body* b = findBody(id)) b->desc.angularVelocity = clean(w);
+}
+
 void World::setKinematic(BodyId id, bool kinematic) {
     Body* b = findBody(id);
     if (!b) return;
-    if (kinematic && !b->desc.isKinematic) b->desc.velocity = Vec3{};
+    if (kinematic && !b->desc.isKinematic) b->desc.velocity = b->desc.angularVelocity = Vec3{};
     b->desc.isKinematic = kinematic;
 }
 
@@ -330,6 +341,7 @@ void World::step(float dt) {
     locked_ = true;
     triggerEvents_.clear();
     collisionEvents_.clear();
+    contactEvents_.clear();
     touches_.clear();
 
     // After a scene load (or any burst of new volumes) the static tree is
@@ -383,8 +395,20 @@ void World::gatherObstacles(uint32_t bodySlot, const Aabb& box) {
     std::sort(obstacles_.begin(), obstacles_.end());
 }
 
+void World::turnBody(Body& b, float dt) {
+    Vec3& w = b.desc.angularVelocity;
+    if (b.desc.angularDrag > 0) w *= 1.0f / (1.0f + b.desc.angularDrag * dt);
+    const float rate = length(w);
+    if (!(rate > 0)) return;
+    b.desc.pose.rotation = (Quat::angleAxis(rate * dt * kRadToDeg, w) * b.desc.pose.rotation).normalized();
+    for (uint32_t slot : b.colliders) updateShape(colliders_[slot]);
+}
+
 void World::moveBody(uint32_t bodySlot, float dt) {
     Body& b = bodies_[bodySlot];
+    // Turned first, then moved: the sweep below holds the new rotation, and
+    // a corner the turn pushed into a wall is pushed out by the first substep.
+    turnBody(b, dt);
     Vec3 v = b.desc.velocity;
     if (b.desc.useGravity) v += gravity_ * dt;
     if (b.desc.drag > 0) v *= 1.0f / (1.0f + b.desc.drag * dt);
@@ -648,12 +672,16 @@ void World::publishEvents() {
     std::sort(touches_.begin(), touches_.end(),
               [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
     contactPairs_.diff([&](TriggerEvent::Phase phase, ColliderId a, ColliderId b) {
-        if (phase != TriggerEvent::Phase::Enter) return;
+        if (phase == TriggerEvent::Phase::Exit) {
+            contactEvents_.push_back({phase, a, b, user(a), user(b), Vec3{}, Vec3{}});
+            return;
+        }
         PairSet::Key k = PairSet::key(a, b);
         auto first = std::lower_bound(touches_.begin(), touches_.end(), k,
                                       [](const Touch& t, PairSet::Key key) { return t.key < key; });
         assert(first != touches_.end() && first->key == k);
-        collisionEvents_.push_back({a, b, user(a), user(b), first->relativeVelocity, first->normal});
+        auto& out = phase == TriggerEvent::Phase::Enter ? collisionEvents_ : contactEvents_;
+        out.push_back({phase, a, b, user(a), user(b), first->relativeVelocity, first->normal});
     });
 }
 

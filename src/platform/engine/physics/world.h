@@ -3,11 +3,11 @@
 // collision events, and line casts. Knows nothing of scene objects; callers
 // map their components onto ids and read events back through `user`.
 //
-// Bodies are dynamic (gravity, velocity, linear drag; pushed out of solid
-// colliders along the minimum translation, losing the velocity into the
-// contact: inelastic, no friction, no rotation) or kinematic (moved only by
-// setBodyPose; they stop dynamic bodies and detect triggers, and nothing
-// pushes them).
+// Bodies are dynamic (gravity, velocity, linear drag, a spin that game code
+// sets; pushed out of solid colliders along the minimum translation, losing
+// the velocity into the contact: inelastic, no friction, and contacts never
+// make them turn) or kinematic (moved only by setBodyPose; they stop dynamic
+// bodies and detect triggers, and nothing pushes them).
 #pragma once
 
 #include <cstdint>
@@ -51,18 +51,24 @@ struct BodyDesc {
     bool useGravity = true;
     float mass = 1;  // kg, > 0 (else 1); shares pushes between two dynamic bodies
     float drag = 0;  // per second, >= 0: v *= 1 / (1 + drag * dt) each step
+    // Radians per second about the world axis it points along. The body
+    // turns by it at the start of each step, before it moves.
+    Vec3 angularVelocity;
+    float angularDrag = 0;  // per second, >= 0, as drag
     uint64_t user = 0;
 };
 
-// A solid contact that began in the last step. `a` belongs to a dynamic body
-// (the lower id when both do); `b` is static, kinematic or dynamic. Kinematic
-// and static colliders meeting each other make no collision.
+// A solid contact that began, went on or ended in the last step. `a` belongs
+// to a dynamic body (the lower id when both do); `b` is static, kinematic or
+// dynamic. Kinematic and static colliders meeting each other make no collision.
 struct CollisionEvent {
+    TriggerEvent::Phase phase = TriggerEvent::Phase::Enter;
     ColliderId a = kNone;
     ColliderId b = kNone;
     uint64_t userA = 0;
     uint64_t userB = 0;
-    Vec3 relativeVelocity;  // a's body velocity minus b's (0 for static) at first touch, before resolution, m/s
+    // At the first touch of the step, before resolution (0 when it ended):
+    Vec3 relativeVelocity;  // a's body velocity minus b's (0 for static), m/s
     Vec3 normal;            // unit, from b toward a: the direction a was pushed
 };
 
@@ -110,6 +116,10 @@ public:
     // Kinematic bodies keep the value (reported in relative velocities) but
     // are not moved by it.
     void setVelocity(BodyId id, Vec3 velocity);
+    // Radians per second about the vector's direction; kinematic bodies keep
+    // it without turning, as for setVelocity.
+    Vec3 angularVelocity(BodyId id) const;
+    void setAngularVelocity(BodyId id, Vec3 angularVelocity);
     // Making a body kinematic stops it (velocity 0).
     void setKinematic(BodyId id, bool kinematic);
     bool isKinematic(BodyId id) const;
@@ -145,6 +155,10 @@ public:
     std::span<const TriggerEvent> triggerEvents() const { return triggerEvents_; }
     // Contacts that began in the last step, in ascending (a, b) order.
     std::span<const CollisionEvent> collisionEvents() const { return collisionEvents_; }
+    // Contacts that ended (Exit, first) or went on (Stay) in the last step,
+    // each group in ascending (a, b) order. A removed or disabled collider
+    // ends its contacts silently, as for triggers.
+    std::span<const CollisionEvent> contactEvents() const { return contactEvents_; }
 
     // --- queries -----------------------------------------------------------
     // Nearest collider the segment from..to enters, among enabled colliders
@@ -202,6 +216,7 @@ private:
     void destroyCollider(uint32_t slot);
 
     void moveBody(uint32_t bodySlot, float dt);
+    void turnBody(Body& b, float dt);
     void gatherObstacles(uint32_t bodySlot, const Aabb& box);
     Aabb sweptBounds(const Body& b, Vec3 delta) const;
     void sweepTriggers(const Body& b, Vec3 delta);
@@ -230,6 +245,7 @@ private:
     std::vector<Touch> touches_;
     std::vector<TriggerEvent> triggerEvents_;
     std::vector<CollisionEvent> collisionEvents_;
+    std::vector<CollisionEvent> contactEvents_;
 
     // Step scratch, kept to avoid allocating every step.
     std::vector<uint32_t> obstacles_;

@@ -16,7 +16,17 @@ CARSIM_REGISTER(Image)
 CARSIM_REGISTER(Slider)
 CARSIM_REGISTER(Button)
 
-void Text::declare(Class<Text>& c) { c.field("text", &Text::text).field("color", &Text::color); }
+void Text::declare(Class<Text>& c) {
+    c.field("text", &Text::text)
+        .field("color", &Text::color)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment)
+        .field("fontStyle", &Text::fontStyle);
+}
+
+void Text::validate(std::vector<std::string>& problems) const {
+    if (fontSize < 1 || fontSize > 400) problems.push_back("fontSize: outside 1..400 pixels");
+}
 
 void Image::declare(Class<Image>& c) {
     c.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount_);
@@ -71,7 +81,8 @@ void Slider::declare(Class<Slider>& c) {
         .field("maxValue", &Slider::max_)
         .field("value", &Slider::value_)
         .field("wholeNumbers", &Slider::wholeNumbers)
-        .field("onValueChanged", &Slider::onValueChanged);
+        .field("onValueChanged", &Slider::onValueChanged)
+        .field("fillRect", &Slider::fillRect);
 }
 
 void Slider::setValue(float v) {
@@ -109,6 +120,7 @@ void Button::declare(Class<Button>& c) {
     c.field("interactable", &Button::interactable)
         .field("colors", &Button::colors)
         .field("onClick", &Button::onClick)
+        .field("shortcut", &Button::shortcut)
         .op("Click", &Button::Click);
 }
 
@@ -233,6 +245,9 @@ void Button::Click() {
     runBindings(*this, onClick);
 }
 
-void Button::validate(std::vector<std::string>& problems) const { validateBindings(*this, "onClick", onClick, problems); }
+void Button::validate(std::vector<std::string>& problems) const {
+    validateBindings(*this, "onClick", onClick, problems);
+    if (!shortcut.empty() && !keyFromName(shortcut)) problems.push_back("shortcut: unknown key '" + shortcut + "'");
+}
 
 }  // namespace engine

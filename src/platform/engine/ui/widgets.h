@@ -11,6 +11,10 @@ namespace engine {
 
 class Scene;
 
+// Where a text sits in its rect.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class FontStyle { Normal, Bold };
+
 class Text final : public Behaviour {
     CARSIM_COMPONENT(Text, Behaviour)
 
@@ -18,8 +22,13 @@ public:
     static void declare(Class<Text>& c);
     Text() = default;
     Text(const Text&) = default;
+    // May carry the rich-text tags <b>, <size=N> and <color=#RRGGBB>.
     std::string text;
     Color color = Color::white();
+    int fontSize = 24;  // reference pixels; the canvas scales it with the screen
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    FontStyle fontStyle = FontStyle::Normal;
+    void validate(std::vector<std::string>& problems) const override;
 };
 
 class Image final : public Behaviour {
@@ -70,6 +79,9 @@ public:
     void setRange(float lo, float hi);
     bool wholeNumbers = false;
     std::vector<ButtonBinding> onValueChanged;
+    // The child that shows the filled part: the layout stretches it from the
+    // slider's left edge to the value. Without one the slider draws its own bar.
+    Ref<GameObject> fillRect;
 
     void validate(std::vector<std::string>& problems) const override;
 
@@ -97,6 +109,9 @@ public:
     bool interactable = true;
     ColorBlock colors;
     std::vector<ButtonBinding> onClick;
+    // A key that clicks the button while it is on screen ("Escape" on the
+    // pause button); empty for none.
+    std::string shortcut;
 
     // Runs the bound operations, in order, as a tap would. Ignored while the
     // button is not live or not interactable.
@@ -121,3 +136,7 @@ bool toOpParam(const OpInfo& op, size_t index, const DataScalar& value, const Sc
 bool toOpParam(const OpInfo& op, size_t index, const Json& value, const Scene* scene, OpArg& out, std::string& why);
 
 }  // namespace engine
+
+CARSIM_ENUM(engine::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+            "LowerLeft", "LowerCenter", "LowerRight")
+CARSIM_ENUM(engine::FontStyle, "Normal", "Bold")

@@ -338,3 +338,54 @@ TEST_F(PhysicsSystemTest, UnloadingTheSceneRemovesItsColliders) {
 }
 
 }  // namespace physicssystemtest
+
+namespace physicssystemtest {
+
+// Where a line cast down the y axis at x meets something solid, or "none".
+std::string solidAt(engine::Engine& e, float x) {
+    engine::RaycastHit hit;
+    if (!e.physics().Linecast({x, 10, 0}, {x, -10, 0}, hit)) return "none";
+    return hit.collider->gameObject()->name;
+}
+
+// Moves of objects with no physics below them are not reported at all; these
+// are the moves that must still reach the physics world.
+TEST_F(PhysicsSystemTest, StaticCollidersFollowAncestorsThroughReparentingAndSwitching) {
+    SceneBuilder b(e);
+    auto* mill = b.root(std::make_unique<engine::GameObject>("Mill"));
+    auto* hub = SceneBuilder::child(mill, std::make_unique<engine::GameObject>("Hub"));
+    auto* blade = SceneBuilder::child(hub, std::make_unique<engine::GameObject>("Blade"));
+    auto* box = blade->AddComponent<engine::BoxCollider>();
+    auto* crate = b.root(std::make_unique<engine::GameObject>("Crate"));
+    b.adopt();
+    e.frame();
+    EXPECT_EQ(solidAt(e, 0), "Blade");
+
+    mill->transform().setPosition({5, 0, 0});  // two levels up
+    e.frame();
+    EXPECT_EQ(solidAt(e, 0), "none");
+    EXPECT_EQ(solidAt(e, 5), "Blade");
+
+    blade->transform().SetParent(&crate->transform());  // kept at x 5
+    mill->transform().setPosition({-5, 0, 0});
+    crate->transform().setPosition({20, 0, 0});
+    e.frame();
+    EXPECT_EQ(solidAt(e, -5), "none") << "the old ancestors no longer carry it";
+    EXPECT_EQ(solidAt(e, 25), "Blade") << "the new one does";
+
+    box->setEnabled(false);
+    crate->transform().setPosition({30, 0, 0});
+    box->setEnabled(true);
+    crate->transform().setPosition({40, 0, 0});
+    e.frame();
+    EXPECT_EQ(solidAt(e, 45), "Blade") << "switched off and on, still counted once";
+
+    e.Destroy(blade);
+    e.frame();
+    crate->transform().setPosition({0, 0, 0});  // nothing left below: not reported, nothing to do
+    e.frame();
+    EXPECT_EQ(solidAt(e, 0), "none");
+    EXPECT_EQ(e.physics().colliderCount(), 0u);
+}
+
+}  // namespace physicssystemtest

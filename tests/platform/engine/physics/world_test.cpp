@@ -7,8 +7,10 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace engine::physics {
@@ -55,19 +57,21 @@ BodyDesc bodyAt(Vec3 position, Vec3 velocity = {}, bool gravity = false, bool ki
 
 const char* name(Phase p) { return p == Phase::Enter ? "enter" : p == Phase::Stay ? "stay" : "exit"; }
 
-// Trigger events of the last step as "phase:triggerUser-otherUser".
-std::string triggerLog(const World& w) {
+// Events of the last step as "phase:userA-userB" (for triggers: trigger, then other).
+template <class Event>
+std::string eventLog(std::span<const Event> events) {
     std::string out;
-    for (const TriggerEvent& e : w.triggerEvents()) {
+    for (const Event& e : events) {
         if (!out.empty()) out += ' ';
         out += name(e.phase);
         out += ':';
-        out += std::to_string(e.triggerUser);
-        out += '-';
-        out += std::to_string(e.otherUser);
+        if constexpr (std::is_same_v<Event, TriggerEvent>) out += std::to_string(e.triggerUser) + '-' + std::to_string(e.otherUser);
+        else out += std::to_string(e.userA) + '-' + std::to_string(e.userB);
     }
     return out;
 }
+std::string triggerLog(const World& w) { return eventLog(w.triggerEvents()); }
+std::string contactLog(const World& w) { return eventLog(w.contactEvents()); }
 
 ColliderDesc ground() { return boxAt({0, -1, 0}, {500, 1, 500}, 100); }
 
@@ -406,6 +410,87 @@ TEST(WorldBodies, DragGravityAndKinematicSwitch) {
     w.setKinematic(b, false);
     w.step(kDt);
     EXPECT_EQ(w.bodyPose(b).position, before.position) << "and stays put when released";
+}
+
+TEST(WorldSolids, ScrapingAWallStaysEveryStepAndEndsOnceWhenItLeaves) {
+    World w;
+    w.addCollider(boxAt({0, 0, 5}, {100, 3, 0.1f}, 1));
+    BodyId b = w.addBody(bodyAt({0, 0, 0}, {10, 0, 10}));
+    w.addCollider(onBody(ShapeType::Box, 0.5f, b, 2));
+    std::vector<std::string> log;
+    int begins = 0;
+    for (int i = 0; i < 60; ++i) {
+        w.step(kDt);
+        begins += static_cast<int>(w.collisionEvents().size());
+        if (begins) log.push_back(contactLog(w));
+        if (i == 49) w.setVelocity(b, {10, 0, -10});  // steers away
+        else if (i < 49 && begins) w.setVelocity(b, {10, 0, 10});  // keeps pressing into it
+    }
+    EXPECT_EQ(begins, 1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "") << "the step that begins the contact has no stay";
+    const auto stays = std::count(log.begin(), log.end(), "stay:2-1");
+    EXPECT_GT(stays, 20);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "exit:2-1"), 1);
+    EXPECT_EQ(log.back(), "") << "nothing after the end";
+    for (const CollisionEvent& e : w.contactEvents()) EXPECT_NE(e.phase, Phase::Enter);
+}
+
+TEST(WorldSolids, ARemovedWallEndsItsContactSilently) {
+    World w;
+    ColliderId wall = w.addCollider(boxAt({0, 0, 5}, {100, 3, 0.1f}, 1));
+    BodyId b = w.addBody(bodyAt({0, 0, 4.4f}, {0, 0, 1}));
+    w.addCollider(onBody(ShapeType::Box, 0.5f, b, 2));
+    for (int i = 0; i < 5; ++i) w.step(kDt);
+    EXPECT_EQ(contactLog(w), "stay:2-1");
+    w.removeCollider(wall);
+    w.step(kDt);
+    EXPECT_EQ(contactLog(w), "");
+}
+
+TEST(WorldBodies, SpinTurnsTheBodyAndItsCollidersAboutTheAxis) {
+    World w;
+    BodyDesc d = bodyAt({0, 0, 0});
+    d.angularVelocity = {0, 1, 0};  // one radian a second about up
+    BodyId b = w.addBody(d);
+    ColliderId c = w.addCollider(boxAt({2, 0, 0}, {0.5f, 0.5f, 0.5f}, 1, false, b));
+    for (int i = 0; i < 50; ++i) w.step(kDt);
+    const Vec3 right = w.bodyPose(b).rotation * Vec3::right();
+    EXPECT_NEAR(right.x, std::cos(1.0f), 1e-4f);
+    EXPECT_NEAR(right.z, -std::sin(1.0f), 1e-4f) << "a positive turn about up takes right towards -z";
+    EXPECT_NEAR(w.colliderShape(c).center.x, 2 * std::cos(1.0f), 1e-3f) << "the collider turns with its body";
+    EXPECT_EQ(w.bodyPose(b).position, Vec3{}) << "a spin alone does not move the body";
+
+    w.setAngularVelocity(b, {0, std::nanf(""), 0});
+    EXPECT_EQ(w.angularVelocity(b), Vec3{}) << "a bad number reads as none";
+    w.setAngularVelocity(b, {0, 2, 0});
+    w.setKinematic(b, true);
+    EXPECT_EQ(w.angularVelocity(b), Vec3{}) << "a body made kinematic stops turning";
+
+    BodyDesc dragged = bodyAt({0, 0, 0});
+    dragged.angularVelocity = {0, 4, 0};
+    dragged.angularDrag = 1;
+    BodyId s = w.addBody(dragged);
+    w.step(1);
+    EXPECT_NEAR(w.angularVelocity(s).y, 2, 1e-4f);
+}
+
+TEST(WorldSolids, ATurnIntoAWallIsPushedOut) {
+    World w;
+    ColliderId wall = w.addCollider(boxAt({0, 0, 1.2f}, {100, 3, 0.2f}, 1));
+    BodyDesc d = bodyAt({0, 0, 0});
+    d.angularVelocity = {0, 0.6f, 0};
+    BodyId b = w.addBody(d);
+    // A long box beside the wall: turning swings its corners into it.
+    ColliderId car = w.addCollider(boxAt({}, {2.2f, 0.5f, 0.9f}, 2, false, b));
+    int begins = 0;
+    for (int i = 0; i < 25; ++i) {
+        w.step(kDt);
+        begins += static_cast<int>(w.collisionEvents().size());
+        EXPECT_GT(separation(w.colliderShape(wall), w.colliderShape(car)).distance, -1e-3f) << "step " << i;
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_LT(w.bodyPose(b).position.z, 0) << "pushed away from the wall";
 }
 
 TEST(WorldBodies, StaleIdsAreIgnored) {
