@@ -613,6 +613,8 @@ def layout():
         "ModificationPanel": {"rect": FILL, "addFirst": [title("CUSTOMISE")]},
         "ModificationPanel/BackBtn": BACK,
     }
+    # Its answer acknowledges: it reads "OK", not its sprite's "Yes".
+    lay["WarningPanel/OkBtn"]["add"] = [label("Label", "OK", FILL, 26)]
     for i, n in enumerate(["PaintBtn", "VinylsBtn", "DecalsBtn", "RimsBtn", "SmokeBtn", "SpoilersBtn",
                            "SkoopersBtn", "NeonBtn"]):
         lay[f"ModificationPanel/{n}"] = {"rect": at(0, 1, 240, 56, 32, -112 - i * 64)}
