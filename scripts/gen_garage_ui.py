@@ -455,7 +455,6 @@ def label(name, value, rect, size, color=WHITE, bold=True, align=None):
     return {"name": name, "components": [rect_of(rect), t]}
 
 
-
 def backdrop(name, rect, color=None):
     image = {"type": "Image", "sprite": "Spr_PanelBG"}
     if color:
@@ -467,11 +466,11 @@ def title(value):
     return label("Title", value, at(0.5, 1, 600, 60, 0, -24), 40)
 
 
-def row(parent, names, w, h, gap, y=0.5, dy=0):
-    """Fixed-size cells centred side by side in the parent, at the height fraction y."""
+def row(parent, names, w, h, gap):
+    """Fixed-size cells centred side by side in the parent."""
     step = w + gap
     first = -(len(names) - 1) / 2 * step
-    return {f"{parent}/{n}": {"rect": at(0.5, y, w, h, first + i * step, dy)} for i, n in enumerate(names)}
+    return {f"{parent}/{n}": {"rect": at(0.5, 0.5, w, h, first + i * step)} for i, n in enumerate(names)}
 
 
 def text_style(size, color=WHITE, bold=True, align=None):
