@@ -6,6 +6,11 @@ and one panel per customisation kind. Every item button carries its item
 number (or colour string) and a lock icon; every purchase button shows its
 price.
 
+The screens are laid out as a UI designer would, in reference pixels of a
+1280 x 720 canvas pinned to its corners and edges so that a 19.5:9 phone
+gains room at the sides: `layout()` below, written into the tree by the
+layout tool's own functions (scripts/lay_out_ui.py).
+
 The components sit on the root in this order on purpose, and the camera rig
 (with the decal brush) below it: the vehicle selection creates the shown
 vehicle in its start step, which the garage manager's and the brush's start
@@ -18,6 +23,7 @@ import sys
 
 sys.dont_write_bytecode = True  # no cache beside the scripts
 from gen_mission_lists import compact  # the data files' layout: short objects on one line
+from lay_out_ui import apply, find, rect_of  # the layout files' rects, applied to the generated tree
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "data/templates/garage_ui.json"
 ROOT = "GarageController"
@@ -255,9 +261,11 @@ def decal_panels():
                               for i in range(STICKERS)]),
             {"name": "CurrentlySelected", "components": [{"type": "Image", "sprite": "Spr_Sticker_0"}]},
             {"name": "BrushSizeSlider", "children": [text("Label", "SIZE")],
-             "components": [{"type": "Slider", "minValue": 1, "maxValue": 10, "value": 3}]},
+             "components": [{"type": "Slider", "minValue": 1, "maxValue": 10, "value": 3,
+                             "onValueChanged": [call("BrushSize")]}]},
             {"name": "OpacitySlider", "children": [text("Label", "OPACITY")],
-             "components": [{"type": "Slider", "minValue": 0.1, "maxValue": 1, "value": 1}]},
+             "components": [{"type": "Slider", "minValue": 0.1, "maxValue": 1, "value": 1,
+                             "onValueChanged": [call("Opacity")]}]},
             button("ApplyBtn", "Spr_Btn_Apply", [call("Decals_ApplySticker")]),
             button("ClearBtn", "Spr_Btn_Clear", [call("Decals_Clear")]),
             button("SaveBtn", "Spr_Btn_Save", [call("Decals_Save_Btn")]),
@@ -422,6 +430,232 @@ def camera_mover():
         "RoofSpookPosition": f"{v}/RoofSkooper",
     }
 
+# ---------------------------------------------------------------------------
+# Layout: rects in the layout files' form ("at" a point of the parent with a
+# size and an offset, or "stretch" between anchors with insets), by object
+# path below the canvas.
+
+WHITE, MUTED, GOLD = "#FFFFFFFF", "#9FB0C4FF", "#FFD24AFF"
+FILL = {"stretch": [0, 0, 1, 1]}
+BACK = {"rect": {"at": [0, 1], "size": [180, 60], "offset": [32, -24]}, "Button": {"shortcut": "Escape"}}
+# The bottom tray every part panel shows its choices in, and the row of tabs above it.
+TRAY = {"at": [0.5, 0], "size": [760, 140], "offset": [0, 24]}
+TAB_Y = 24 + 140 + 12
+# The bottom-right action (save, purchase) and the bottom-left one (remove).
+ACTION = {"at": [1, 0], "size": [220, 80], "offset": [-32, 32]}
+REMOVE = {"rect": {"at": [0, 0], "size": [200, 64], "offset": [32, 40]}}
+
+
+def at(ax, ay, w, h, dx=0, dy=0):
+    return {"at": [ax, ay], "size": [w, h], "offset": [dx, dy]}
+
+
+def label(name, value, rect, size, color=WHITE, bold=True, align=None):
+    t = {"type": "Text", "text": value, **text_style(size, color, bold, align)}
+    return {"name": name, "components": [rect_of(rect), t]}
+
+
+def backdrop(name, rect, color=None):
+    image = {"type": "Image", "sprite": "Spr_PanelBG"}
+    if color:
+        image["color"] = color
+    return {"name": name, "components": [rect_of(rect), image]}
+
+
+def title(value):
+    return label("Title", value, at(0.5, 1, 600, 60, 0, -24), 40)
+
+
+def row(parent, names, w, h, gap):
+    """Fixed-size cells centred side by side in the parent."""
+    step = w + gap
+    first = -(len(names) - 1) / 2 * step
+    return {f"{parent}/{n}": {"rect": at(0.5, 0.5, w, h, first + i * step)} for i, n in enumerate(names)}
+
+
+def text_style(size, color=WHITE, bold=True, align=None):
+    t = {"fontSize": size}
+    if color != WHITE:
+        t["color"] = color
+    if bold:
+        t["fontStyle"] = "Bold"
+    if align:
+        t["alignment"] = align
+    return t
+
+
+def dialog(name, ok, no=None, ok_key="Return"):
+    """A message over a shade in a box at the screen's centre, its answers below it."""
+    lay = {
+        name: {"rect": FILL, "addFirst": [backdrop("Shade", FILL, "#FFFFFF80"),
+                                          backdrop("Background", at(0.5, 0.5, 640, 300))]},
+        f"{name}/Message": {"rect": at(0.5, 0.5, 580, 120, 0, 40), "Text": text_style(28)},
+    }
+    if no is None:
+        lay[f"{name}/{ok}"] = {"rect": at(0.5, 0.5, 220, 70, 0, -80), "Button": {"shortcut": ok_key}}
+    else:
+        lay[f"{name}/{ok}"] = {"rect": at(0.5, 0.5, 240, 70, -130, -80), "Button": {"shortcut": ok_key}}
+        lay[f"{name}/{no}"] = {"rect": at(0.5, 0.5, 220, 70, 130, -80), "Button": {"shortcut": "Escape"}}
+    return lay
+
+
+def pill(icon, value, glyph, glyph_color, w, dx):
+    """A dark pill at the top-right with its sign at the left and the amount beside it."""
+    return {
+        icon: {"rect": at(1, 1, w, 52, dx, -24),
+               "add": [label("Icon", glyph, at(0, 0.5, 40, 40, 28, 0), 28, glyph_color)]},
+        value: {"rect": at(1, 1, w - 44, 52, dx, -24), "Text": text_style(26)},
+    }
+
+
+def tabs(panel_name, slots):
+    """The tab row above the tray: each slot a list of alternative tabs (one shows at a time) with its label."""
+    lay = {}
+    for i, alternatives in enumerate(slots):
+        x = (i - (len(slots) - 1) / 2) * 200
+        for name, caption in alternatives:
+            lay[f"{panel_name}/{name}"] = {
+                "rect": at(0.5, 0, 190, 52, x, TAB_Y),
+                "add": [label("Label", caption, FILL, 22)]}
+    return lay
+
+
+def items_page(path, prefix, count, w=150, h=110, locks=True):
+    lay = {path: {"rect": TRAY}}
+    names = [f"{prefix}_{i}" for i in range(count)]
+    lay.update(row(path, names, w, h, 16))
+    if locks:
+        for n in names:
+            lay[f"{path}/{n}/Lock"] = {"rect": at(1, 1, 36, 36, -6, -6)}
+    return lay
+
+
+def swatch_page(path, colours, size=76):
+    lay = {path: {"rect": TRAY}}
+    lay.update(row(path, [n for n, _ in colours], size, size, 12))
+    return lay
+
+
+def purchase_button(path):
+    """The purchase action with what it does on top and the price below, since its texts hide the caption."""
+    return {path: {"rect": ACTION, "add": [label("Label", "Purchase", at(0.5, 1, 200, 36, 0, -8), 24)]},
+            f"{path}/Price": {"rect": at(0.5, 0, 200, 28, 0, 10), "Text": text_style(20, GOLD)}}
+
+
+def part_panel_layout(name, heading, extra=None):
+    lay = {name: {"rect": FILL, "addFirst": [backdrop("Tray", TRAY), title(heading)]},
+           f"{name}/BackBtn": BACK,
+           f"{name}/SaveBtn": {"rect": ACTION, "Button": {"shortcut": "Return"}}}
+    lay.update(extra or {})
+    return lay
+
+
+def stats_layout():
+    s = "GarageMainPanel/VehicleStats"
+    lay = {s: {"rect": at(0, 0, 380, 230, 32, 32),
+               "addFirst": [backdrop("Background", FILL)]}}
+    for i, n in enumerate(["Speed", "Acceleration", "Handle", "Grip"]):
+        lay[f"{s}/{n}"] = {"rect": at(0, 1, 340, 14, 20, -48 - i * 52)}
+        lay[f"{s}/{n}/Label"] = {"rect": at(0, 0, 300, 24, 0, 18), "Text": text_style(18, MUTED, align="MiddleLeft")}
+    return lay
+
+
+def decals_layout():
+    d = "DecalsPanel"
+
+    def right(w, h, dx, dy, ay=1):
+        return at(1, ay, w, h, dx, dy)
+
+    lay = {
+        d: {"rect": FILL, "addFirst": [
+            backdrop("Tools", {"stretch": [1, 0, 1, 1], "inset": [-336, 24, 24, 100]}), title("DECALS"),
+            label("StickerLabel", "STICKER", right(280, 28, -40, -112), 18, MUTED, align="MiddleLeft"),
+            label("SelectedLabel", "SELECTED", right(140, 28, -156, -250), 18, MUTED, align="MiddleLeft")]},
+        f"{d}/Stickers": {"rect": right(280, 64, -40, -144)},
+        f"{d}/CurrentlySelected": {"rect": right(80, 80, -60, -224)},
+        f"{d}/BrushSizeSlider": {"rect": right(280, 16, -40, -356)},
+        f"{d}/OpacitySlider": {"rect": right(280, 16, -40, -420)},
+        f"{d}/ApplyBtn": {"rect": right(280, 64, -40, 116, 0), "Button": {"shortcut": "Return"}},
+        f"{d}/ClearBtn": {"rect": right(136, 56, -184, 44, 0)},
+        f"{d}/SaveBtn": {"rect": right(136, 56, -40, 44, 0)},
+        f"{d}/BackBtn": BACK,
+    }
+    lay.update(row(f"{d}/Stickers", [f"Sticker_{i}" for i in range(STICKERS)], 64, 64, 8))
+    for s in ("BrushSizeSlider", "OpacitySlider"):
+        lay[f"{d}/{s}/Label"] = {"rect": at(0, 0, 280, 24, 0, 20), "Text": text_style(18, MUTED, align="MiddleLeft")}
+    return lay
+
+
+def layout():
+    sel = "GarageMainPanel/MainSelectionPanel"
+    lay = {
+        "TopBar": {"rect": FILL},
+        **pill("TopBar/CashIcon", "TopBar/Cash_Text", "$", "#3CD26AFF", 200, -24),
+        **pill("TopBar/DiamondIcon", "TopBar/Diamond_Text", "\u25c6", "#47D7FFFF", 170, -240),
+        "GarageMainPanel": {"rect": FILL},
+        sel: {"rect": FILL},
+        f"{sel}/NameText": {"rect": at(0.5, 1, 600, 60, 0, -24), "Text": text_style(44)},
+        f"{sel}/PriceText": {"rect": at(0.5, 1, 400, 40, 0, -86), "Text": text_style(28, GOLD)},
+        f"{sel}/Status": {"rect": at(0.5, 1, 400, 30, 0, -128), "Text": text_style(20, "#DCE6F2FF", bold=False)},
+        f"{sel}/LeftBtn": {"rect": at(0, 0.5, 88, 88, 32, 0), "Button": {"shortcut": "LeftArrow"}},
+        f"{sel}/RightBtn": {"rect": at(1, 0.5, 88, 88, -32, 0), "Button": {"shortcut": "RightArrow"}},
+        # Buy shows instead of select and tune while the vehicle is not owned.
+        f"{sel}/BuyBtn": {"rect": at(1, 0, 280, 90, -32, 32)},
+        f"{sel}/SelectBtn": {"rect": at(1, 0, 280, 90, -32, 32), "Button": {"shortcut": "Return"}},
+        f"{sel}/TuneBtn": {"rect": at(1, 0, 240, 80, -328, 37)},
+        **stats_layout(),
+        "GarageMainPanel/BackBtn": BACK,
+        "GarageMainPanel/PhotoModeBtn": {"rect": at(0, 1, 180, 60, 32, -96)},
+        **dialog("WarningPanel", "OkBtn"),
+        "PhotoModePanel": {"rect": FILL},
+        "PhotoModePanel/BackBtn": BACK,
+        "ModificationPanel": {"rect": FILL, "addFirst": [title("CUSTOMISE")]},
+        "ModificationPanel/BackBtn": BACK,
+    }
+    # Its answer acknowledges: it reads "OK", not its sprite's "Yes".
+    lay["WarningPanel/OkBtn"]["add"] = [label("Label", "OK", FILL, 26)]
+    for i, n in enumerate(["PaintBtn", "VinylsBtn", "DecalsBtn", "RimsBtn", "SmokeBtn", "SpoilersBtn",
+                           "SkoopersBtn", "NeonBtn"]):
+        lay[f"ModificationPanel/{n}"] = {"rect": at(0, 1, 240, 56, 32, -112 - i * 64)}
+
+    lay.update(part_panel_layout("PaintPanel", "PAINT", swatch_page("PaintPanel/Colors", PAINT)))
+    lay.update(part_panel_layout("SmokePanel", "TIRE SMOKE", swatch_page("SmokePanel/Colors", SMOKE)))
+    lay.update(part_panel_layout("NeonPanel", "NEON", swatch_page("NeonPanel/Colors", NEON)))
+    del lay["NeonPanel/SaveBtn"]
+    lay.update(part_panel_layout("VinylsPanel", "VINYLS", {
+        **items_page("VinylsPanel/Vinyals_Bottom", "Vinyl", VINYLS),
+        **items_page("VinylsPanel/Vinyls_Bottom_Bolide", "Vinyl", VINYLS),
+        **purchase_button("VinylsPanel/PurchaseBtn"),
+        "VinylsPanel/RemoveBtn": REMOVE}))
+    lay.update(part_panel_layout("RimsPanel", "RIMS & TIRES", {
+        **tabs("RimsPanel", [[("RimSelectionBtn", "Rims"), ("RimColorSelectionBtn", "Colours")],
+                             [("TireWidthBtn", "Tire Width")]]),
+        **items_page("RimsPanel/rimSelection", "Rim", RIMS),
+        **swatch_page("RimsPanel/RimColorSelection", PARTS),
+        **items_page("RimsPanel/TireWidth", "Width", TIRE_WIDTHS, 180, 80, locks=False),
+        **{f"RimsPanel/TireWidth/Width_{i}/Label": {"rect": FILL, "Text": text_style(24)}
+           for i in range(TIRE_WIDTHS)},
+        **purchase_button("RimsPanel/PurchaseBtn")}))
+    for name, prefix, kind, heading in [("SpoilerPanel", "Spoiler", "spoiler", "SPOILERS"),
+                                        ("RoofSkooperPanel", "Skooper", "skooper", "ROOF SCOOPS")]:
+        colours = f"{kind[0].upper()}{kind[1:]}ColorSelection"
+        lay.update(part_panel_layout(name, heading, {
+            **tabs(name, [[(f"{prefix}SelectionBtn", heading.title()), (f"{prefix}ColorSelectionBtn", "Colours")]]),
+            **items_page(f"{name}/{kind}Selection", prefix, SPOILERS if kind == "spoiler" else SKOOPERS),
+            **swatch_page(f"{name}/{colours}", PARTS),
+            **purchase_button(f"{name}/PurchaseBtn"),
+            f"{name}/RemoveBtn": REMOVE}))
+    lay.update(decals_layout())
+    for name in ("Paint_ConfirmationPanel", "Smoke_ConfirmationPanel", "Decals_ConfirmationPanel"):
+        lay.update(dialog(name, "WatchAdBtn", "BackBtn"))
+    return lay
+
+
+def laid_out(root):
+    for path, spec in layout().items():
+        apply(find([root], f"{CANVAS}/{path}"), spec)
+    return root
+
 
 def template():
     return {
@@ -440,7 +674,7 @@ def template():
 
 
 def main():
-    text = compact({"templates": [template()]}, 0) + "\n"
+    text = compact({"templates": [laid_out(template())]}, 0) + "\n"
     json.loads(text)
     OUT.write_text(text)
 
