@@ -178,7 +178,9 @@ def camera(root, name, pole, yaw, reward, kmh):
                            {"type": "SpeedCameraTrigger", "Parent": me, "RewardText": me + "/Sign/RewardText",
                             "RequiredSpeedText": me + "/Sign/RequiredSpeedText", "reward": reward,
                             "MaxSpeed": kmh}],
+            # The sign's texts hang over the road in the world, not on the screen.
             "children": [{"name": "Sign", "position": [0, 4, 0],
+                          "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
                           "children": [text("RewardText", ""), text("RequiredSpeedText", "", [0, -0.6, 0])]}]}
 
 

@@ -31,7 +31,10 @@ struct CanvasRoot {
 };
 
 void collectCanvases(GameObject& go, std::vector<CanvasRoot>& out) {
-    if (const Canvas* c = go.GetComponent<Canvas>()) out.push_back({&go, c});
+    if (const Canvas* c = go.GetComponent<Canvas>()) {
+        if (c->renderMode == Canvas::RenderMode::WorldSpace) return;  // in the world, not on the screen
+        out.push_back({&go, c});
+    }
     for (const auto& child : go.children()) collectCanvases(*child, out);
 }
 

@@ -23,7 +23,8 @@ void RectTransform::validate(std::vector<std::string>& problems) const {
 }
 
 void Canvas::declare(Class<Canvas>& c) {
-    c.field("referenceResolution", &Canvas::referenceResolution)
+    c.field("renderMode", &Canvas::renderMode)
+        .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
 }

@@ -47,6 +47,10 @@ public:
     Canvas() = default;
     Canvas(const Canvas&) = default;
 
+    // A world-space canvas is part of the world (a sign over the road, its
+    // text set by the game), never a layer of the screen's interface.
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Vec2 referenceResolution{1280, 720};
     // 0 scales the interface with the screen's width, 1 with its height; a
     // landscape game matches height, so a wider phone gets more room at the sides.
@@ -59,3 +63,5 @@ public:
 };
 
 }  // namespace engine
+
+CARSIM_ENUM(engine::Canvas::RenderMode, "ScreenSpaceOverlay", "WorldSpace")

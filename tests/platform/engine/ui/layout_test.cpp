@@ -108,6 +108,21 @@ TEST(UiLayout, CanvasesDrawBySortingOrderAndTheTopmostTakesThePointer) {
     EXPECT_EQ(s.layout.hit(play.center()), nullptr);
 }
 
+// A sign's texts over the road belong to the world: a world-space canvas is
+// no layer of the screen, whether it sits under a screen's tree or alone.
+TEST(UiLayout, AWorldSpaceCanvasIsNotPartOfTheScreen) {
+    Screen s(R"({"name": "Camera", "children": [
+        {"name": "Sign", "components": [{"type": "Canvas", "renderMode": "WorldSpace"}],
+         "children": [{"name": "Reward", "components": [{"type": "Text", "text": "Reward: 500$"}]}]},
+        {"name": "Hud", "components": [{"type": "Canvas"}],
+         "children": [{"name": "Speed", "components": [{"type": "Text", "text": "0"}]}]}]})");
+    const UiLayout& l = s.at(1280, 720);
+    EXPECT_EQ(l.find(s.scene->find("Camera/Sign/Reward")), nullptr);
+    EXPECT_EQ(l.find(s.scene->find("Camera/Sign")), nullptr);
+    EXPECT_NE(l.find(s.scene->find("Camera/Hud/Speed")), nullptr);
+    EXPECT_EQ(l.hit({640, 700}), nullptr);
+}
+
 TEST(UiLayout, UnlaidWidgetsFlowInTheirPanelAndWhatIsBelowAWidgetFillsIt) {
     std::string buttons;
     for (int i = 0; i < 9; ++i)
