@@ -133,6 +133,15 @@ inline DataRange<DataMember> DataView::members() const {
     return isObject() ? DataRange<DataMember>(n_ + 1, n_->count) : DataRange<DataMember>(nullptr, 0);
 }
 
+// a == b for the short names data is full of (keys, object and class
+// names): inline, where the library's comparison is a call into memcmp.
+inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Where and why a text is not valid JSON.
 struct DataSyntaxError {
     uint32_t line = 0, column = 0;  // from 1; 0 when the parser could not say where
@@ -153,13 +162,14 @@ public:
     bool parse(std::string_view text, size_t capacity, DataSyntaxError& error);
     bool parse(const std::string& text, DataSyntaxError& error) { return parse(text, text.capacity(), error); }
 
-    DataView root() const { return nodes_.empty() ? DataView() : DataView(nodes_.data()); }
-    size_t nodeCount() const { return nodes_.size(); }
+    DataView root() const { return count_ ? DataView(nodes_.get()) : DataView(); }
+    size_t nodeCount() const { return count_; }
 
     static constexpr size_t kPadding = 64;
 
 private:
-    std::vector<DataNode> nodes_;
+    std::unique_ptr<DataNode[]> nodes_;  // count_ of them, in document order
+    size_t count_ = 0;
     std::unique_ptr<char[]> strings_;  // every string and key, unescaped, back to back
 };
 

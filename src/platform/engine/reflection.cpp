@@ -26,7 +26,7 @@ std::string_view argKindName(ArgKind k) {
 
 const FieldInfo* StructInfo::field(std::string_view n) const {
     for (const auto& f : fields)
-        if (f.name == n) return &f;
+        if (sameText(f.name, n)) return &f;
     return nullptr;
 }
 
@@ -44,7 +44,7 @@ bool ClassInfo::isA(const ClassInfo& other) const {
 
 const FieldInfo* ClassInfo::field(std::string_view n) const {
     for (const auto& f : fields)
-        if (f.name == n) return &f;
+        if (sameText(f.name, n)) return &f;
     return nullptr;
 }
 
@@ -60,15 +60,40 @@ ClassRegistry& ClassRegistry::get() {
     return r;
 }
 
+size_t ClassRegistry::hash(std::string_view name) {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second;
+    if (byName_.empty()) return nullptr;
+    size_t mask = byName_.size() - 1;
+    for (size_t i = hash(name) & mask;; i = (i + 1) & mask) {
+        const ClassInfo* c = byName_[i];
+        if (!c || sameText(c->name, name)) return c;
+    }
 }
 
 void ClassRegistry::add(ClassInfo* info) {
     info->typeIndex = static_cast<uint32_t>(classes_.size());
     classes_.push_back(info);
-    byName_.emplace(info->name, info);  // the name is set and never changes afterwards
+    // The name is set and never changes afterwards; the first class of a name keeps it.
+    if (find(info->name)) return;
+    if ((classes_.size() + 1) * 2 > byName_.size()) {
+        std::vector<const ClassInfo*> old(std::max<size_t>(64, byName_.size() * 2), nullptr);
+        old.swap(byName_);
+        for (const ClassInfo* c : old)
+            if (c) place(c);
+    }
+    place(info);
+}
+
+void ClassRegistry::place(const ClassInfo* info) {
+    size_t mask = byName_.size() - 1;
+    size_t i = hash(info->name) & mask;
+    while (byName_[i]) i = (i + 1) & mask;
+    byName_[i] = info;
 }
 
 ClassInfo& newClassInfo(const char* name, const ClassInfo* base) {

@@ -222,8 +222,12 @@ public:
     void add(ClassInfo* info);
 
 private:
+    static size_t hash(std::string_view name);
+    void place(const ClassInfo* info);
     std::vector<const ClassInfo*> classes_;
-    std::unordered_map<std::string_view, const ClassInfo*> byName_;  // views of ClassInfo::name
+    // By name, open addressing (a scene load looks up every component's type):
+    // a power-of-two table at most half full, empty slots null.
+    std::vector<const ClassInfo*> byName_;
 };
 
 // ---------------------------------------------------------------------------
