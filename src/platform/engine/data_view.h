@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,6 +141,27 @@ inline bool sameText(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) return false;
     return true;
+}
+
+// Every bit of `x` moves every bit of the result (splitmix64's finaliser).
+inline uint64_t mixBits(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// A hash of a name for the runtime's lookup tables: its length and its
+// first and last eight bytes, read a word at a time (a byte-at-a-time hash
+// is a chain of multiplications as long as the name).
+inline uint64_t hashText(std::string_view s) {
+    uint64_t a = 0, b = 0;
+    if (s.size() >= 8) {
+        std::memcpy(&a, s.data(), 8);
+        std::memcpy(&b, s.data() + s.size() - 8, 8);
+    } else {
+        for (size_t i = 0; i < s.size(); ++i) a |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    }
+    return mixBits(a ^ mixBits(b + s.size()));
 }
 
 // Where and why a text is not valid JSON.

@@ -60,16 +60,10 @@ ClassRegistry& ClassRegistry::get() {
     return r;
 }
 
-size_t ClassRegistry::hash(std::string_view name) {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
     if (byName_.empty()) return nullptr;
     size_t mask = byName_.size() - 1;
-    for (size_t i = hash(name) & mask;; i = (i + 1) & mask) {
+    for (size_t i = static_cast<size_t>(hashText(name)) & mask;; i = (i + 1) & mask) {
         const ClassInfo* c = byName_[i];
         if (!c || sameText(c->name, name)) return c;
     }
@@ -91,7 +85,7 @@ void ClassRegistry::add(ClassInfo* info) {
 
 void ClassRegistry::place(const ClassInfo* info) {
     size_t mask = byName_.size() - 1;
-    size_t i = hash(info->name) & mask;
+    size_t i = static_cast<size_t>(hashText(info->name)) & mask;
     while (byName_[i]) i = (i + 1) & mask;
     byName_[i] = info;
 }

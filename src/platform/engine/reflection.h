@@ -222,7 +222,6 @@ public:
     void add(ClassInfo* info);
 
 private:
-    static size_t hash(std::string_view name);
     void place(const ClassInfo* info);
     std::vector<const ClassInfo*> classes_;
     // By name, open addressing (a scene load looks up every component's type):

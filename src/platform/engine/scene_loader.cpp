@@ -174,9 +174,7 @@ private:
     };
 
     static size_t hash(const GameObject* parent, std::string_view name) {
-        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(parent);
-        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+        return static_cast<size_t>(mixBits(hashText(name) + reinterpret_cast<uintptr_t>(parent)));
     }
     void add(const GameObject& g) {
         for (const auto& c : g.children()) {
@@ -762,8 +760,25 @@ void Builder::resolve(const std::vector<const GameObject*>& roots) {
     if (fixups_.empty()) return;
     roots_ = &roots;
     index_.build(roots, made_ + 1);
+    // References cluster on a few objects (a group's root, the owner
+    // itself): the last few paths found are tried first.
+    struct Found {
+        std::string_view path;
+        GameObject* target = nullptr;
+    };
+    Found recent[4];
+    size_t next = 0;
     for (const Fixup& f : fixups_) {
-        GameObject* target = lookup(f.path);
+        GameObject* target = nullptr;
+        for (const Found& r : recent)
+            if (r.target && sameText(r.path, f.path)) {
+                target = r.target;
+                break;
+            }
+        if (!target && (target = lookup(f.path))) {
+            recent[next] = {f.path, target};
+            next = (next + 1) % std::size(recent);
+        }
         if (!target) {
             Lookup l = Lookup::Unknown;
             if (f.path.starts_with('@')) l = templates_.forRef(f.path.substr(1), target);
