@@ -135,11 +135,27 @@ inline DataRange<DataMember> DataView::members() const {
 }
 
 // a == b for the short names data is full of (keys, object and class
-// names): inline, where the library's comparison is a call into memcmp.
+// names): inline and a word at a time, where the library's comparison is a
+// call into memcmp. Names of 4 to 16 bytes compare as two overlapping words.
 inline bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    if (n >= 8) {
+        uint64_t x1, x2, y1, y2;
+        std::memcpy(&x1, p, 8), std::memcpy(&x2, p + n - 8, 8);
+        std::memcpy(&y1, q, 8), std::memcpy(&y2, q + n - 8, 8);
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t x1, x2, y1, y2;
+        std::memcpy(&x1, p, 4), std::memcpy(&x2, p + n - 4, 4);
+        std::memcpy(&y1, q, 4), std::memcpy(&y2, q + n - 4, 4);
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
     return true;
 }
 

@@ -207,7 +207,17 @@ public:
             GameObject* templateRoot, uint64_t limit)
         : engine_(e), file_(file), errors_(errors), templates_(templates), treeRoot_(templateRoot), limit_(limit) {
         field_.reserve(64);
+        // The fix-up list of the last load on this thread, with its room: a
+        // big scene has thousands, and growing the list copied them over and over.
+        fixups_.swap(spareFixups());
+        fixups_.clear();
     }
+    ~Builder() override {
+        fixups_.clear();
+        if (fixups_.capacity() > spareFixups().capacity()) fixups_.swap(spareFixups());
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     // ReadContext
     void error(std::string_view message) override { errors_.push_back(where() + ": " + std::string(message)); }
@@ -337,6 +347,11 @@ private:
     int depth_ = 0;
     // Deeper trees are refused rather than risking the stack on a bad file.
     static constexpr int kMaxDepth = 128;
+
+    static std::vector<Fixup>& spareFixups() {
+        thread_local std::vector<Fixup> spare;
+        return spare;
+    }
 
     std::vector<Fixup> fixups_;
     std::string locations_;
