@@ -35,48 +35,49 @@ constexpr size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH;
 // pointing past their end) into our nodes in one linear pass.
 class Converter {
 public:
-    Converter(std::vector<Node>& nodes, char* strings) : nodes_(nodes), out_(strings) {}
+    // `nodes` has room for one node per tape word, which is never too few:
+    // every value takes at least one word, and closing words make no node.
+    Converter(Node* nodes, char* strings) : first_(nodes), out_(nodes), text_(strings) {}
 
-    void run(const simdjson::dom::document& doc) {
+    // The number of nodes written.
+    size_t run(const simdjson::dom::document& doc) {
         const uint64_t* tape = doc.tape.get();
         const uint8_t* strings = doc.string_buf.get();
         size_t end = static_cast<size_t>(tape[0] & simdjson::internal::JSON_VALUE_MASK);
         struct Open {
-            size_t node;
+            Node* node;
             uint32_t children;
         };
-        std::vector<Open> open;
-        open.reserve(64);
+        // simdjson refuses deeper nesting, so this never overflows.
+        Open open[kMaxDepth + 1];
+        size_t depth = 0;
         for (size_t i = 1; i < end; ++i) {
             uint64_t word = tape[i];
             char type = static_cast<char>(word >> 56);
-            Node n{};
+            if (type == '}' || type == ']') {
+                Open o = open[--depth];
+                o.node->count = o.node->kind == DataView::Kind::Object ? o.children / 2 : o.children;
+                o.node->span = static_cast<uint32_t>(out_ - o.node);
+                continue;
+            }
+            if (depth) ++open[depth - 1].children;
+            Node& n = *out_++;
+            n.count = 0;
             switch (type) {
             case '{':
             case '[':
-                if (!open.empty()) ++open.back().children;
                 n.kind = type == '{' ? DataView::Kind::Object : DataView::Kind::Array;
-                open.push_back({nodes_.size(), 0});
-                nodes_.push_back(n);
+                open[depth++] = {&n, 0};
                 continue;
-            case '}':
-            case ']': {
-                Open o = open.back();
-                open.pop_back();
-                Node& c = nodes_[o.node];
-                c.count = c.kind == DataView::Kind::Object ? o.children / 2 : o.children;
-                c.span = static_cast<uint32_t>(nodes_.size() - o.node);
-                continue;
-            }
             case '"': {
                 const uint8_t* at = strings + (word & simdjson::internal::JSON_VALUE_MASK);
                 uint32_t len;
                 std::memcpy(&len, at, sizeof len);
-                std::memcpy(out_, at + sizeof len, len);
+                std::memcpy(text_, at + sizeof len, len);
                 n.kind = DataView::Kind::String;
                 n.count = len;
-                n.s = out_;
-                out_ += len;
+                n.s = text_;
+                text_ += len;
                 break;
             }
             case 'l':
@@ -98,16 +99,17 @@ public:
                 break;
             default:
                 n.kind = DataView::Kind::Null;
+                n.i = 0;
                 break;
             }
-            if (!open.empty()) ++open.back().children;
-            nodes_.push_back(n);
         }
+        return static_cast<size_t>(out_ - first_);
     }
 
 private:
-    std::vector<Node>& nodes_;
-    char* out_;
+    Node* first_;
+    Node* out_;
+    char* text_;
 };
 
 // Line and column (from 1, in characters) of byte `offset` of `text`.
@@ -262,7 +264,8 @@ DataDocument::DataDocument(DataDocument&&) noexcept = default;
 DataDocument& DataDocument::operator=(DataDocument&&) noexcept = default;
 
 bool DataDocument::parse(std::string_view text, size_t capacity, DataSyntaxError& error) {
-    nodes_.clear();
+    nodes_.reset();
+    count_ = 0;
     strings_.reset();
     // A byte-order mark is no part of the JSON.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -283,8 +286,9 @@ bool DataDocument::parse(std::string_view text, size_t capacity, DataSyntaxError
     // Unescaped strings are never longer than the text that holds them, and
     // a value takes two characters at the least.
     strings_ = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    nodes_.reserve(text.size() / 4 + 16);
-    Converter(nodes_, strings_.get()).run(parser.doc);
+    size_t words = static_cast<size_t>(parser.doc.tape[0] & simdjson::internal::JSON_VALUE_MASK);
+    nodes_ = std::make_unique_for_overwrite<Node[]>(words);
+    count_ = Converter(nodes_.get(), strings_.get()).run(parser.doc);
     return true;
 }
 

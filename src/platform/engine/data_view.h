@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -133,6 +134,52 @@ inline DataRange<DataMember> DataView::members() const {
     return isObject() ? DataRange<DataMember>(n_ + 1, n_->count) : DataRange<DataMember>(nullptr, 0);
 }
 
+// a == b for the short names data is full of (keys, object and class
+// names): inline and a word at a time, where the library's comparison is a
+// call into memcmp. Names of 4 to 16 bytes compare as two overlapping words.
+inline bool sameText(std::string_view a, std::string_view b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char *p = a.data(), *q = b.data();
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    if (n >= 8) {
+        uint64_t x1, x2, y1, y2;
+        std::memcpy(&x1, p, 8), std::memcpy(&x2, p + n - 8, 8);
+        std::memcpy(&y1, q, 8), std::memcpy(&y2, q + n - 8, 8);
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    }
+    if (n >= 4) {
+        uint32_t x1, x2, y1, y2;
+        std::memcpy(&x1, p, 4), std::memcpy(&x2, p + n - 4, 4);
+        std::memcpy(&y1, q, 4), std::memcpy(&y2, q + n - 4, 4);
+        return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+// Every bit of `x` moves every bit of the result (splitmix64's finaliser).
+inline uint64_t mixBits(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// A hash of a name for the runtime's lookup tables: its length and its
+// first and last eight bytes, read a word at a time (a byte-at-a-time hash
+// is a chain of multiplications as long as the name).
+inline uint64_t hashText(std::string_view s) {
+    uint64_t a = 0, b = 0;
+    if (s.size() >= 8) {
+        std::memcpy(&a, s.data(), 8);
+        std::memcpy(&b, s.data() + s.size() - 8, 8);
+    } else {
+        for (size_t i = 0; i < s.size(); ++i) a |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+    }
+    return mixBits(a ^ mixBits(b + s.size()));
+}
+
 // Where and why a text is not valid JSON.
 struct DataSyntaxError {
     uint32_t line = 0, column = 0;  // from 1; 0 when the parser could not say where
@@ -153,13 +200,14 @@ public:
     bool parse(std::string_view text, size_t capacity, DataSyntaxError& error);
     bool parse(const std::string& text, DataSyntaxError& error) { return parse(text, text.capacity(), error); }
 
-    DataView root() const { return nodes_.empty() ? DataView() : DataView(nodes_.data()); }
-    size_t nodeCount() const { return nodes_.size(); }
+    DataView root() const { return count_ ? DataView(nodes_.get()) : DataView(); }
+    size_t nodeCount() const { return count_; }
 
     static constexpr size_t kPadding = 64;
 
 private:
-    std::vector<DataNode> nodes_;
+    std::unique_ptr<DataNode[]> nodes_;  // count_ of them, in document order
+    size_t count_ = 0;
     std::unique_ptr<char[]> strings_;  // every string and key, unescaped, back to back
 };
 

@@ -45,7 +45,7 @@ std::string opArgMismatch(const Component& c, const char* op, ArgKind kind, cons
 
 const FieldInfo* StructInfo::field(std::string_view n) const {
     for (const auto& f : fields)
-        if (f.name == n) return &f;
+        if (sameText(f.name, n)) return &f;
     return nullptr;
 }
 
@@ -63,7 +63,7 @@ bool ClassInfo::isA(const ClassInfo& other) const {
 
 const FieldInfo* ClassInfo::field(std::string_view n) const {
     for (const auto& f : fields)
-        if (f.name == n) return &f;
+        if (sameText(f.name, n)) return &f;
     return nullptr;
 }
 
@@ -80,15 +80,35 @@ ClassRegistry& ClassRegistry::get() {
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second;
+    if (byName_.empty()) return nullptr;
+    size_t mask = byName_.size() - 1;
+    for (size_t i = static_cast<size_t>(hashText(name)) & mask;; i = (i + 1) & mask) {
+        const ClassInfo* c = byName_[i];
+        if (!c || sameText(c->name, name)) return c;
+    }
 }
 
 void ClassRegistry::add(ClassInfo* info) {
-    CARSIM_ASSERT(!byName_.contains(info->name), "class '" + info->name + "' registered twice");
+    const bool known = find(info->name) != nullptr;
+    CARSIM_ASSERT(!known, "class '" + info->name + "' registered twice");
     info->typeIndex = static_cast<uint32_t>(classes_.size());
     classes_.push_back(info);
-    byName_.emplace(info->name, info);  // the name is set and never changes afterwards
+    // The name is set and never changes afterwards; the first class of a name keeps it.
+    if (known) return;
+    if ((classes_.size() + 1) * 2 > byName_.size()) {
+        std::vector<const ClassInfo*> old(std::max<size_t>(64, byName_.size() * 2), nullptr);
+        old.swap(byName_);
+        for (const ClassInfo* c : old)
+            if (c) place(c);
+    }
+    place(info);
+}
+
+void ClassRegistry::place(const ClassInfo* info) {
+    size_t mask = byName_.size() - 1;
+    size_t i = static_cast<size_t>(hashText(info->name)) & mask;
+    while (byName_[i]) i = (i + 1) & mask;
+    byName_[i] = info;
 }
 
 ClassInfo& newClassInfo(const char* name, const ClassInfo* base) {

@@ -244,8 +244,11 @@ public:
     void add(ClassInfo* info);
 
 private:
+    void place(const ClassInfo* info);
     std::vector<const ClassInfo*> classes_;
-    std::unordered_map<std::string_view, const ClassInfo*> byName_;  // views of ClassInfo::name
+    // By name, open addressing (a scene load looks up every component's type):
+    // a power-of-two table at most half full, empty slots null.
+    std::vector<const ClassInfo*> byName_;
 };
 
 // ---------------------------------------------------------------------------

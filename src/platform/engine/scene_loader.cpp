@@ -1,6 +1,7 @@
 #include "platform/engine/scene_loader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <mutex>
 
@@ -122,12 +123,12 @@ struct ObjectKeys {
         DataView* slot = nullptr;
         // By length first: thousands of objects, each with a handful of keys.
         switch (key.size()) {
-        case 3: slot = key == "tag" ? &tag : nullptr; break;
-        case 4: slot = key == "name" ? &name : key == "from" ? &from : nullptr; break;
-        case 5: slot = key == "layer" ? &layer : key == "panel" ? &panel : key == "scale" ? &scale : nullptr; break;
-        case 6: slot = key == "active" ? &active : nullptr; break;
-        case 8: slot = key == "position" ? &position : key == "rotation" ? &rotation : key == "children" ? &children : nullptr; break;
-        case 10: slot = key == "components" ? &components : nullptr; break;
+        case 3: slot = sameText(key, "tag") ? &tag : nullptr; break;
+        case 4: slot = sameText(key, "name") ? &name : sameText(key, "from") ? &from : nullptr; break;
+        case 5: slot = sameText(key, "layer") ? &layer : sameText(key, "panel") ? &panel : sameText(key, "scale") ? &scale : nullptr; break;
+        case 6: slot = sameText(key, "active") ? &active : nullptr; break;
+        case 8: slot = sameText(key, "position") ? &position : sameText(key, "rotation") ? &rotation : sameText(key, "children") ? &children : nullptr; break;
+        case 10: slot = sameText(key, "components") ? &components : nullptr; break;
         default: break;
         }
         if (!slot) return false;
@@ -162,7 +163,7 @@ public:
         for (size_t i = hash(parent, name) & mask_;; i = (i + 1) & mask_) {
             const Entry& e = table_[i];
             if (!e.child) return nullptr;
-            if (e.parent == parent && e.child->name == name) return e.child;
+            if (e.parent == parent && sameText(e.child->name, name)) return e.child;
         }
     }
     bool duplicateRoots() const { return duplicateRoots_; }
@@ -174,9 +175,7 @@ private:
     };
 
     static size_t hash(const GameObject* parent, std::string_view name) {
-        uint64_t h = 1469598103934665603ull ^ reinterpret_cast<uintptr_t>(parent);
-        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+        return static_cast<size_t>(mixBits(hashText(name) + reinterpret_cast<uintptr_t>(parent)));
     }
     void add(const GameObject& g) {
         for (const auto& c : g.children()) {
@@ -192,7 +191,7 @@ private:
                 e = {parent, const_cast<GameObject*>(child)};
                 return true;
             }
-            if (e.parent == parent && e.child->name == child->name) return false;
+            if (e.parent == parent && sameText(e.child->name, child->name)) return false;
         }
     }
 
@@ -209,14 +208,26 @@ public:
             GameObject* templateRoot, uint64_t limit)
         : engine_(e), file_(file), errors_(errors), templates_(templates), treeRoot_(templateRoot), limit_(limit) {
         field_.reserve(64);
+        // The fix-up list of the last load on this thread, with its room: a
+        // big scene has thousands, and growing the list copied them over and over.
+        fixups_.swap(spareFixups());
+        fixups_.clear();
     }
+    ~Builder() override {
+        fixups_.clear();
+        if (fixups_.capacity() > spareFixups().capacity()) fixups_.swap(spareFixups());
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     // ReadContext
     void error(std::string_view message) override { errors_.push_back(where() + ": " + std::string(message)); }
     void reference(std::string_view path, void* slot, Assign assign, const FieldType* wanted) override {
+        // Only the nested part of the location is kept ("[2]"); the rest is
+        // the field itself, and most references have no nested part.
         uint32_t at = static_cast<uint32_t>(locations_.size());
         locations_ += field_;
-        fixups_.push_back({path, slot, assign, wanted, owner_, component_, fieldInfo_, at,
+        fixups_.push_back({path, slot, assign, wanted, owner_, component_, fieldInfo_, fieldClass_, at,
                            static_cast<uint32_t>(field_.size())});
     }
     void* asset(std::string_view kind, std::string_view name) override {
@@ -230,8 +241,10 @@ public:
     }
     void pushIndex(size_t index) override {
         marks_.push_back(field_.size());
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, index).ptr;
         field_ += '[';
-        field_ += std::to_string(index);
+        field_.append(digits, end);
         field_ += ']';
     }
     void pushMember(std::string_view name) override {
@@ -269,7 +282,8 @@ private:
         GameObject* owner;
         const Component* component;
         const FieldInfo* field;
-        uint32_t at, len;  // the field's location in locations_
+        const ClassInfo* cls;  // the class the data named, for messages
+        uint32_t at, len;      // the nested part of the field's location in locations_
     };
 
     std::string objectPath() const {
@@ -281,14 +295,24 @@ private:
         }
         return p;
     }
+    // "Slider.value[2]": the component's field, if any, then the nested part.
+    static std::string location(const ClassInfo* cls, std::string_view field, std::string_view nested) {
+        std::string l;
+        if (cls) l.append(cls->name).append(".").append(field);
+        l.append(nested);
+        return l;
+    }
     std::string where() const {
         std::string w = file_ + ": " + shownText(objectPath());
-        if (!field_.empty()) w += ": " + shownText(field_);
+        std::string l = location(fieldClass_, fieldName_, field_);
+        if (!l.empty()) w += ": " + shownText(l);
         return w;
     }
     std::string where(const Fixup& f) const {
         std::string w = file_ + ": " + shownText(f.owner->path());
-        if (f.len) w += ": " + shownText(std::string_view(locations_).substr(f.at, f.len));
+        std::string l = location(f.cls, f.field ? std::string_view(f.field->name) : std::string_view(),
+                                 std::string_view(locations_).substr(f.at, f.len));
+        if (!l.empty()) w += ": " + shownText(l);
         return w;
     }
 
@@ -310,14 +334,25 @@ private:
     bool stopped_ = false;  // the limit was reached: nothing more is made
 
     std::vector<std::string_view> names_;  // the object being read and its ancestors
-    std::string field_;                    // "Slider.value", "Button.onClick[0].arg"
-    std::vector<size_t> marks_;            // field_ lengths to return to on pop()
+    // Where in the object the reader is, for messages: a component's field
+    // (fieldClass_ and fieldName_, "Button.onClick") then field_, its nested
+    // part ("[0].arg"); or, outside components, field_ alone ("position").
+    // Kept in pieces so that reading a field builds no string.
+    const ClassInfo* fieldClass_ = nullptr;
+    std::string_view fieldName_;
+    std::string field_;
+    std::vector<size_t> marks_;  // field_ lengths to return to on pop()
     GameObject* owner_ = nullptr;
     const Component* component_ = nullptr;
     const FieldInfo* fieldInfo_ = nullptr;
     int depth_ = 0;
     // Deeper trees are refused rather than risking the stack on a bad file.
     static constexpr int kMaxDepth = 128;
+
+    static std::vector<Fixup>& spareFixups() {
+        thread_local std::vector<Fixup> spare;
+        return spare;
+    }
 
     std::vector<Fixup> fixups_;
     std::string locations_;
@@ -626,8 +661,8 @@ void Builder::readComponent(GameObject& go, DataView cj, size_t inherited, std::
     field_.clear();
     DataView typeValue, ov;
     for (auto [key, value] : cj.members()) {
-        if (key.size() == 4 && key == "type") typeValue = value;
-        else if (key.size() == 8 && key == "override") ov = value;
+        if (key.size() == 4 && sameText(key, "type")) typeValue = value;
+        else if (key.size() == 8 && sameText(key, "override")) ov = value;
     }
     if (!typeValue.isString()) {
         error("each component needs a \"type\" string");
@@ -671,9 +706,10 @@ void Builder::readComponent(GameObject& go, DataView cj, size_t inherited, std::
     uint64_t seen = 0;
     std::vector<bool> seenMore;
     for (auto [key, value] : cj.members()) {
-        if ((key.size() == 4 && key == "type") || (key.size() == 8 && key == "override")) continue;
+        if ((key.size() == 4 && sameText(key, "type")) || (key.size() == 8 && sameText(key, "override"))) continue;
         const FieldInfo* f = ci->field(key);
-        field_.assign(ci->name).append(".").append(f ? std::string_view(f->name) : key);
+        fieldClass_ = ci;
+        fieldName_ = f ? std::string_view(f->name) : key;
         if (!f) {
             error("unknown field");
             continue;
@@ -695,6 +731,8 @@ void Builder::readComponent(GameObject& go, DataView cj, size_t inherited, std::
         fieldInfo_ = f;
         f->access->read(c, value, *this);
     }
+    fieldClass_ = nullptr;
+    fieldName_ = {};
     field_.clear();
     component_ = nullptr;
     fieldInfo_ = nullptr;
@@ -720,7 +758,7 @@ GameObject* Builder::lookup(std::string_view p) const {
     std::string_view first = p.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view() : p.substr(slash + 1);
     if (treeRoot_) {
-        if (first != treeRoot_->name) return nullptr;
+        if (!sameText(first, treeRoot_->name)) return nullptr;
         return walk(treeRoot_, rest);
     }
     GameObject* r = index_.child(nullptr, first);
@@ -729,7 +767,7 @@ GameObject* Builder::lookup(std::string_view p) const {
     // Roots of the same name are tried in order, as Scene::find does.
     if (index_.duplicateRoots())
         for (const GameObject* other : *roots_)
-            if (other != r && other->name == first)
+            if (other != r && sameText(other->name, first))
                 if (GameObject* g = walk(const_cast<GameObject*>(other), rest)) return g;
     return nullptr;
 }
@@ -738,8 +776,25 @@ void Builder::resolve(const std::vector<const GameObject*>& roots) {
     if (fixups_.empty()) return;
     roots_ = &roots;
     index_.build(roots, made_ + 1);
+    // References cluster on a few objects (a group's root, the owner
+    // itself): the last few paths found are tried first.
+    struct Found {
+        std::string_view path;
+        GameObject* target = nullptr;
+    };
+    Found recent[4];
+    size_t next = 0;
     for (const Fixup& f : fixups_) {
-        GameObject* target = lookup(f.path);
+        GameObject* target = nullptr;
+        for (const Found& r : recent)
+            if (r.target && sameText(r.path, f.path)) {
+                target = r.target;
+                break;
+            }
+        if (!target && (target = lookup(f.path))) {
+            recent[next] = {f.path, target};
+            next = (next + 1) % std::size(recent);
+        }
         if (!target) {
             Lookup l = Lookup::Unknown;
             if (f.path.starts_with('@')) l = templates_.forRef(f.path.substr(1), target);
@@ -843,7 +898,7 @@ std::unique_ptr<Scene> SceneLoader::build(std::string_view sceneName, const Data
     }
     DataView sceneKey, objects, templates;
     for (auto [key, value] : root.members()) {
-        DataView* slot = key == "scene" ? &sceneKey : key == "objects" ? &objects : key == "templates" ? &templates : nullptr;
+        DataView* slot = sameText(key, "scene") ? &sceneKey : sameText(key, "objects") ? &objects : sameText(key, "templates") ? &templates : nullptr;
         if (!slot) errors.push_back(file + ": unknown key '" + shownText(key) + "'");
         else if (slot->exists()) errors.push_back(file + ": key '" + std::string(key) + "' is given twice");
         else *slot = value;
