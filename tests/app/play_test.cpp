@@ -4,6 +4,7 @@
 // scene; bad arguments and a missing display are told plainly.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -94,6 +95,28 @@ TEST_F(Play, ASessionRecordedThroughTheWindowReplaysHeadlessToTheSameState) {
     Ran replay = shell(carsim() + " run " + file("recorded.txt"));
     EXPECT_EQ(replay.code, 0) << replay.out;
     EXPECT_EQ(endPosition(file("recorded.txt")), endPosition(session));
+}
+
+// Quitting waits for the store: a write another program keeps off the disk
+// is reported in one line and the session exits 1; once the store is free,
+// the same session saves and exits 0.
+TEST_F(Play, AQuitWhoseProgressIsNotSavedSaysSoAndExitsOne) {
+    const std::string store = file("prefs.sqlite3");
+    const std::string program = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 " +
+                                std::string(CARSIM_PROGRAM) + " --prefs " + store + " --data " + CARSIM_SOURCE_DATA_DIR;
+    ASSERT_EQ(shell(program + " prefs set TotalCash 1").code, 0);
+    write("s.txt", "start MainMenu\nframes 2\npref set TotalCash 77\nframes 5\n");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Ran locked = shell(program + " play --script " + file("s.txt"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(locked.code, 1) << locked.out;
+    EXPECT_NE(locked.out.find("carsim: progress not saved: changes to 1 key from frame 3 on"), std::string::npos) << locked.out;
+    Ran freed = shell(program + " play --script " + file("s.txt"));
+    EXPECT_EQ(freed.code, 0) << freed.out;
+    EXPECT_EQ(shell(program + " prefs get TotalCash").out, "77\n");
 }
 
 TEST_F(Play, WithoutADisplayItSaysSoAndPointsAtShot) {
