@@ -40,7 +40,7 @@ void DailyRewardButton::UpdateButtonUI() {
 }
 
 void DailyRewardButton::validate(std::vector<std::string>& problems) const {
-    if (rewardValue < 0) problems.push_back("rewardValue " + std::to_string(rewardValue) + " is negative: a reward pays, never charges");
+    if (rewardValue < 0) problems.emplace_back("rewardValue " + std::to_string(rewardValue) + " is negative: a reward pays, never charges");
 }
 
 }  // namespace carsim

@@ -245,11 +245,11 @@ engine::GameObject* CarController::spawn(const engine::Ref<engine::GameObject>& 
 }
 
 void CarController::validate(std::vector<std::string>& problems) const {
-    if (!renderer) problems.push_back("renderer: the car body's renderer is not set");
-    if (!decal) problems.push_back("decal: no splash sticker texture");
-    if (!cam) problems.push_back("cam: the camera rig is not set");
-    if (!GetComponent<engine::Rigidbody>()) problems.push_back("the car has no Rigidbody to drive");
-    if (!std::isfinite(speed) || !std::isfinite(hp)) problems.push_back("speed and hp must be numbers");
+    if (!renderer) problems.emplace_back("renderer: the car body's renderer is not set");
+    if (!decal) problems.emplace_back("decal: no splash sticker texture");
+    if (!cam) problems.emplace_back("cam: the camera rig is not set");
+    if (!GetComponent<engine::Rigidbody>()) problems.emplace_back("the car has no Rigidbody to drive");
+    if (!std::isfinite(speed) || !std::isfinite(hp)) problems.emplace_back("speed and hp must be numbers");
     for (size_t i = 0; i < red.size(); ++i)
         if (!(red[i] >= 0 && red[i] <= 1)) problems.push_back(fmt::format("red[{}]: {} is not within 0..1", i, red[i]));
 }

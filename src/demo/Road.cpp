@@ -119,15 +119,15 @@ void Road::removeSegment() {
 }
 
 void Road::validate(std::vector<std::string>& problems) const {
-    if (!bornPoint) problems.push_back("bornPoint: the segment's far end is not set");
+    if (!bornPoint) problems.emplace_back("bornPoint: the segment's far end is not set");
     else if (bornPoint->position().x <= transform().position().x + kLead)
         problems.push_back(fmt::format("bornPoint: at x {} the segment is too short to build the road ahead of the car "
                                        "(its far end must lie more than {} along x)",
                                        bornPoint->position().x - transform().position().x, kLead));
-    if (!car) problems.push_back("car: the car is not set");
-    if (!zombiePrefab) problems.push_back("zombiePrefab: no figure template");
-    if (!obstaclePrefab) problems.push_back("obstaclePrefab: no obstacle template");
-    if (ZombieSpawnMap.empty()) problems.push_back("ZombieSpawnMap: no figure layouts");
+    if (!car) problems.emplace_back("car: the car is not set");
+    if (!zombiePrefab) problems.emplace_back("zombiePrefab: no figure template");
+    if (!obstaclePrefab) problems.emplace_back("obstaclePrefab: no obstacle template");
+    if (ZombieSpawnMap.empty()) problems.emplace_back("ZombieSpawnMap: no figure layouts");
     for (size_t i = 0; i < ZombieSpawnMap.size(); ++i)
         if (!ZombieSpawnMap[i]) problems.push_back(fmt::format("ZombieSpawnMap[{}]: no layout", i));
     if (ObstaclesSpawnMap.size() <= static_cast<size_t>(kObstacleLayout) || !ObstaclesSpawnMap[kObstacleLayout])

@@ -26,7 +26,7 @@ void Scroll_Texture::FixedUpdate() {
 }
 
 void Scroll_Texture::validate(std::vector<std::string>& problems) const {
-    if (!material) problems.push_back("material: no material to scroll");
+    if (!material) problems.emplace_back("material: no material to scroll");
 }
 
 }  // namespace carsim

@@ -41,7 +41,7 @@ void TaxiMissions_Parent::validate(std::vector<std::string>& problems) const {
     for (size_t i = 0; i < TaxiMissions.size(); ++i) {
         const engine::GameObject* m = TaxiMissions[i].get();
         if (m && !seen.insert(m->name).second)
-            problems.push_back("TaxiMissions[" + std::to_string(i) + "]: a second mission named '" + m->name + "'");
+            problems.emplace_back("TaxiMissions[" + std::to_string(i) + "]: a second mission named '" + m->name + "'");
     }
 }
 

@@ -64,13 +64,13 @@ void WaterAnim2::Update() {
 }
 
 void WaterAnim2::validate(std::vector<std::string>& problems) const {
-    if (fps < 1) problems.push_back("fps: must be at least 1 (it is " + std::to_string(fps) + ")");
-    if (Textures.empty()) problems.push_back("Textures: no textures to show");
+    if (fps < 1) problems.emplace_back("fps: must be at least 1 (it is " + std::to_string(fps) + ")");
+    if (Textures.empty()) problems.emplace_back("Textures: no textures to show");
     if (NormalMapOn && NormalTextures.size() < Textures.size())
-        problems.push_back("NormalTextures: " + std::to_string(NormalTextures.size()) + " normal maps for " +
+        problems.emplace_back("NormalTextures: " + std::to_string(NormalTextures.size()) + " normal maps for " +
                            std::to_string(Textures.size()) + " textures");
     if (gameObject() && !gameObject()->GetComponent<engine::Renderer>())
-        problems.push_back("no Renderer on the object: the water has no material to animate");
+        problems.emplace_back("no Renderer on the object: the water has no material to animate");
 }
 
 }  // namespace carsim

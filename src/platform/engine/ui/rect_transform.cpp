@@ -17,9 +17,9 @@ void RectTransform::declare(Class<RectTransform>& c) {
 void RectTransform::validate(std::vector<std::string>& problems) const {
     auto unit = [](float f) { return f >= 0.0f && f <= 1.0f; };
     if (!unit(anchorMin.x) || !unit(anchorMin.y) || !unit(anchorMax.x) || !unit(anchorMax.y))
-        problems.push_back("anchorMin, anchorMax: anchors are fractions of the parent's rect, 0..1");
+        problems.emplace_back("anchorMin, anchorMax: anchors are fractions of the parent's rect, 0..1");
     if (anchorMin.x > anchorMax.x || anchorMin.y > anchorMax.y)
-        problems.push_back("anchorMin: greater than anchorMax");
+        problems.emplace_back("anchorMin: greater than anchorMax");
 }
 
 void Canvas::declare(Class<Canvas>& c) {
@@ -39,8 +39,8 @@ float Canvas::scaleFor(float w, float h) const {
 
 void Canvas::validate(std::vector<std::string>& problems) const {
     if (!(referenceResolution.x >= 1) || !(referenceResolution.y >= 1))
-        problems.push_back("referenceResolution: must be at least 1 × 1 pixel");
-    if (!(matchWidthOrHeight >= 0 && matchWidthOrHeight <= 1)) problems.push_back("matchWidthOrHeight: outside 0..1");
+        problems.emplace_back("referenceResolution: must be at least 1 × 1 pixel");
+    if (!(matchWidthOrHeight >= 0 && matchWidthOrHeight <= 1)) problems.emplace_back("matchWidthOrHeight: outside 0..1");
 }
 
 }  // namespace engine
