@@ -827,9 +827,13 @@ void Builder::check(const GameObject& go) {
             errors_.push_back(file_ + ": " + shownText(go.path()) + ": " + ci.name + "." + f.name +
                               ": required reference is missing");
         }
-        std::vector<std::string> problems;
+        std::vector<std::string> problems, thrown;
+        guarded(thrown, "validate", [&] { c->validate(problems); });
+        if (problems.empty() && thrown.empty()) continue;
+        // Named only when there is something to say: building the path for
+        // every component was a third of a large scene's load.
         const std::string at = file_ + ": " + shownText(go.path()) + ": " + ci.name + ".";
-        guarded(errors_, at + "validate", [&] { c->validate(problems); });
+        for (auto& t : thrown) errors_.push_back(at + t);
         for (auto& p : problems) errors_.push_back(at + p);
     }
     for (const auto& ch : go.children()) check(*ch);
