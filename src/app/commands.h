@@ -28,6 +28,8 @@ struct ProgramOptions {
 
 // Installs the backends the options choose (culture, analytics file) in `eo`.
 void installBackends(engine::EngineOptions& eo, const ProgramOptions& o);
+// Sets the simulated ad network of `e` as the --ad-* options say.
+void configureAdNetwork(engine::Engine& e, const ProgramOptions& o);
 
 // An engine over the program's data, its store and seed. Problems in the
 // shared data (assets, templates) are written to `err`.

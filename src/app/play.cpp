@@ -137,6 +137,7 @@ int runPlay(const ProgramOptions& o, const PlayOptions& p, std::ostream& out, st
     eo.seed = o.seed;
     eo.virtualClock = false;
     engine::Engine e(eo);
+    configureAdNetwork(e, o);
     for (const auto& l : e.log().lines())
         if (l.level != engine::LogLevel::Info) err << "carsim: " << oneLine(l.text) << "\n";
 

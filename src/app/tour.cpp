@@ -17,7 +17,6 @@
 #include "app/runner.h"
 #include "app/scenario.h"
 #include "core/GameManifest.h"
-#include "platform/adsdk/simulated_ad_sdk.h"
 
 namespace carsim::app {
 
@@ -112,13 +111,7 @@ std::unique_ptr<engine::Engine> makeEngine(const ProgramOptions& o, const std::s
     eo.seed = o.seed;
     installBackends(eo, o);
     auto e = std::make_unique<engine::Engine>(eo);
-    auto& ads = e->service<adsdk::SimulatedAdSdk>();
-    adsdk::SimulatedAdSdk::Settings s = ads.settings();
-    s.fillRate = o.adFill;
-    s.networkErrorRate = o.adNetworkErrors;
-    s.latency = o.adLatency;
-    s.latencyJitter = o.adJitter;
-    ads.configure(s);
+    configureAdNetwork(*e, o);
     for (const auto& l : e->log().lines())
         if (l.level != engine::LogLevel::Info) err << "carsim: " << oneLine(l.text) << "\n";
     notePrefWrites(*e);
