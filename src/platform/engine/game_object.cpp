@@ -19,7 +19,7 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
 }
 
 GameObject::GameObject(const GameObject& src, HeaderOnly)
-    : name(src.name), tag(src.tag), layer(src.layer), isPanel(src.isPanel), transform_(src.transform_),
+    : transform_(src.transform_), name(src.name), tag(src.tag), layer(src.layer), isPanel(src.isPanel),
       activeSelf_(src.activeSelf_) {
     transform_.go_ = this;
     components_.reserve(src.components_.size());
@@ -117,7 +117,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
 
 GameObject* GameObject::addChild(std::unique_ptr<GameObject> child) {
     GameObject* raw = child.get();
-    raw->parent_ = this;
+    raw->linkParent(this);
     // A subtree always shares one scene, so its root tells whether to walk it.
     if (raw->scene_ != scene_) setSceneRecursive(*raw, scene_, [](GameObject& g, Scene* s) { g.scene_ = s; });
     children_.push_back(std::move(child));

@@ -18,7 +18,15 @@ class GameObject;
 using ComponentList = std::vector<std::unique_ptr<Component>, RecyclingAllocator<std::unique_ptr<Component>>>;
 using ChildList = std::vector<std::unique_ptr<GameObject>, RecyclingAllocator<std::unique_ptr<GameObject>>>;
 
+// The transform first, right after the identity: what a behaviour turning
+// its object reads every frame (the object link, physics count, parent link
+// and pose) is then 64 contiguous bytes near the object's start instead of
+// spread past the names. (Aligning the object to a cache line to make that
+// one line was slower: the larger, over-aligned objects lost more to
+// locality than they saved.)
 class GameObject final : public Object {
+    Transform transform_;
+
 public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
@@ -100,7 +108,12 @@ private:
     struct HeaderOnly {};
     GameObject(const GameObject& src, HeaderOnly);
 
-    Transform transform_;
+    // Sets the parent and the transform's link to the parent's transform.
+    void linkParent(GameObject* p) {
+        parent_ = p;
+        transform_.parent_.transform = p ? &p->transform_ : nullptr;
+    }
+
     ComponentList components_;
     ChildList children_;
     GameObject* parent_ = nullptr;

@@ -112,21 +112,24 @@ inline Quat Quat::euler(Vec3 d) {
 }
 
 inline Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
-    // Every look-at of the world runs this every frame: one square root and
-    // one division per normalisation, and none of the result, which comes
-    // out of an orthonormal basis already of unit length.
+    // Every look-at of the world runs this every frame, one after another:
+    // its cost is the wait on its square roots and divisions, not their
+    // number. So forward and right are normalised side by side from the raw
+    // direction (neither waits on the other), and the quaternion's largest
+    // part comes from its square root by a product, not one more division.
+    // The basis is orthonormal: the result needs no normalising.
     const float fl2 = dot(forward, forward);
     if (fl2 < 1e-16f) return {};
     const Vec3 f = forward * (1.0f / std::sqrt(fl2));
     // The right axis; a hint within a hair of `forward` (sine of the angle
     // below 1e-4) gives none, and the world up, then forward, stands in.
-    Vec3 r = cross(up, f);
+    Vec3 r = cross(up, forward);
     float rl2 = dot(r, r);
-    if (rl2 <= 1e-8f * dot(up, up)) {
-        r = cross(Vec3{0, 1, 0}, f);
+    if (rl2 <= 1e-8f * dot(up, up) * fl2) {
+        r = cross(Vec3{0, 1, 0}, forward);
         rl2 = dot(r, r);
-        if (rl2 <= 1e-8f) {
-            r = cross(Vec3{0, 0, 1}, f);
+        if (rl2 <= 1e-8f * fl2) {
+            r = cross(Vec3{0, 0, 1}, forward);
             rl2 = dot(r, r);
         }
     }
@@ -138,19 +141,23 @@ inline Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     const float m20 = r.z, m21 = u.z, m22 = f.z;
     const float trace = m00 + m11 + m22;
     if (trace > 0) {
-        const float s = 0.5f / std::sqrt(trace + 1.0f);
-        return {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s};
+        const float t = std::sqrt(trace + 1.0f);
+        const float s = 0.5f / t;
+        return {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.5f * t};
     }
     if (m00 > m11 && m00 > m22) {
-        const float s = 0.5f / std::sqrt(1.0f + m00 - m11 - m22);
-        return {0.25f / s, (m01 + m10) * s, (m02 + m20) * s, (m21 - m12) * s};
+        const float t = std::sqrt(1.0f + m00 - m11 - m22);
+        const float s = 0.5f / t;
+        return {0.5f * t, (m01 + m10) * s, (m02 + m20) * s, (m21 - m12) * s};
     }
     if (m11 > m22) {
-        const float s = 0.5f / std::sqrt(1.0f + m11 - m00 - m22);
-        return {(m01 + m10) * s, 0.25f / s, (m12 + m21) * s, (m02 - m20) * s};
+        const float t = std::sqrt(1.0f + m11 - m00 - m22);
+        const float s = 0.5f / t;
+        return {(m01 + m10) * s, 0.5f * t, (m12 + m21) * s, (m02 - m20) * s};
     }
-    const float s = 0.5f / std::sqrt(1.0f + m22 - m00 - m11);
-    return {(m02 + m20) * s, (m12 + m21) * s, 0.25f / s, (m10 - m01) * s};
+    const float t = std::sqrt(1.0f + m22 - m00 - m11);
+    const float s = 0.5f / t;
+    return {(m02 + m20) * s, (m12 + m21) * s, 0.5f * t, (m10 - m01) * s};
 }
 
 inline Vec3 Quat::eulerAngles() const {

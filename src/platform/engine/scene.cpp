@@ -36,7 +36,7 @@ GameObject* Scene::find(std::string_view path) const {
 
 GameObject* Scene::addRoot(std::unique_ptr<GameObject> go) {
     GameObject* raw = go.get();
-    raw->parent_ = nullptr;
+    raw->linkParent(nullptr);
     assignScene(*raw, this, [](GameObject& g, Scene* s) { g.scene_ = s; });
     roots_.push_back(std::move(go));
     return raw;

@@ -10,11 +10,6 @@ CARSIM_REGISTER(Transform)
 
 void Transform::declare(Class<Transform>&) {}
 
-Transform* Transform::parent() const {
-    GameObject* p = gameObject() ? gameObject()->parent() : nullptr;
-    return p ? &p->transform() : nullptr;
-}
-
 Vec3 Transform::position() const { return worldPose().position; }
 Quat Transform::rotation() const { return worldPose().rotation; }
 Vec3 Transform::lossyScale() const { return worldPose().scale; }
@@ -64,28 +59,6 @@ void Transform::LookAt(Vec3 target) {
     float yaw = std::atan2(d.x, d.z) * kRadToDeg;
     float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg;
     setRotation(Quat::euler({pitch, yaw, 0}));
-}
-
-void Transform::LookAt(Vec3 target, Vec3 worldUp) {
-    // The parent once for both the position and the rotation: look-ats turn
-    // by the thousand every frame.
-    const Transform* par = parent();
-    const WorldPose w = par ? par->worldPose() : WorldPose{};
-    lookAlong(par, w, target - (par ? w.position + w.rotation * mul(w.scale, localPosition_) : localPosition_),
-              worldUp);
-}
-
-void Transform::LookAlong(Vec3 worldDirection, Vec3 worldUp) {
-    const Transform* par = parent();
-    lookAlong(par, par ? par->worldPose() : WorldPose{}, worldDirection, worldUp);
-}
-
-void Transform::lookAlong(const Transform* par, const WorldPose& w, Vec3 d, Vec3 worldUp) {
-    if (dot(d, d) < 1e-12f) return;
-    // Both unit length and made afresh every call: nothing drifts to renormalise.
-    const Quat world = Quat::lookRotation(d, worldUp);
-    localRotation_ = par ? w.rotation.inverse() * world : world;
-    changed();
 }
 
 void Transform::Rotate(Vec3 worldAxis, float degrees) {

@@ -52,13 +52,27 @@ public:
     // Forward toward the target, up toward world up; a target at the
     // object's own position leaves it as it is.
     void LookAt(Vec3 worldTarget);
-    // The same with another up hint (Quat::lookRotation).
-    void LookAt(Vec3 worldTarget, Vec3 worldUp);
+    // The same with another up hint (Quat::lookRotation). Inline, with the
+    // parent looked up once for both the position and the rotation:
+    // look-ats turn by the thousand every frame, and out of line each waited
+    // on its own square roots before the next could start.
+    void LookAt(Vec3 worldTarget, Vec3 worldUp) {
+        const Transform* par = parent();
+        if (!par) {
+            lookAlong(nullptr, WorldPose{}, worldTarget - localPosition_, worldUp);
+            return;
+        }
+        const WorldPose w = par->worldPose();
+        lookAlong(par, w, worldTarget - (w.position + w.rotation * mul(w.scale, localPosition_)), worldUp);
+    }
     // Forward along a world direction, up toward the hint; a zero direction
     // leaves the object as it is.
-    void LookAlong(Vec3 worldDirection, Vec3 worldUp = Vec3::up());
+    void LookAlong(Vec3 worldDirection, Vec3 worldUp = Vec3::up()) {
+        const Transform* par = parent();
+        lookAlong(par, par ? par->worldPose() : WorldPose{}, worldDirection, worldUp);
+    }
 
-    Transform* parent() const;
+    Transform* parent() const { return parent_.transform; }
     // Re-parents, keeping the world pose when asked.
     void SetParent(Transform* parent, bool worldPositionStays = true);
 
@@ -66,6 +80,7 @@ public:
     void setWorldPoseFromPhysics(Vec3 p, Quat q);
 
 private:
+    friend class GameObject;
     friend class PhysicsSystem;
     struct WorldPose {
         Vec3 position;
@@ -87,7 +102,13 @@ private:
     static Vec3 inverseTransform(const WorldPose& w, Vec3 world);
     // Sets the world rotation looking along `worldDirection`, under a parent
     // whose pose is given (null parent: a root).
-    void lookAlong(const Transform* parent, const WorldPose& parentPose, Vec3 worldDirection, Vec3 worldUp);
+    void lookAlong(const Transform* parent, const WorldPose& parentPose, Vec3 worldDirection, Vec3 worldUp) {
+        if (dot(worldDirection, worldDirection) < 1e-12f) return;
+        // Both unit length and made afresh every call: nothing drifts to renormalise.
+        const Quat world = Quat::lookRotation(worldDirection, worldUp);
+        localRotation_ = parent ? parentPose.rotation.inverse() * world : world;
+        changed();
+    }
     void changed() {
         if (physicsBelow_.n != 0) physicsMoved();  // else nothing in the physics world moves with it
     }
@@ -107,6 +128,16 @@ private:
         uint32_t n = 0;
     };
     PhysicsCount physicsBelow_;
+    // The parent object's transform (its object's link, kept by GameObject),
+    // here beside the pose: every world pose walks it. A copy starts
+    // unlinked, as the copied object has no parent yet.
+    struct ParentLink {
+        ParentLink() = default;
+        ParentLink(const ParentLink&) {}
+        ParentLink& operator=(const ParentLink&) { return *this; }
+        Transform* transform = nullptr;
+    };
+    ParentLink parent_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

@@ -57,6 +57,30 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
     expectNear(child->transform().localPosition(), {12, -5, 0}, "local kept instead");
 }
 
+// The transform keeps its own link to the parent's transform: it must follow
+// every way an object changes parent, and a copy must not keep the original's.
+TEST_F(TransformTest, TheTransformsParentFollowsTheObjectsParent) {
+    auto linked = [](const engine::GameObject& go) {
+        const engine::GameObject* p = go.parent();
+        return go.transform().parent() == (p ? &p->transform() : nullptr);
+    };
+    auto* other = e.CreateGameObject("Other");
+    EXPECT_EQ(child->transform().parent(), &parent->transform());
+    child->transform().SetParent(&other->transform());
+    EXPECT_EQ(child->transform().parent(), &other->transform());
+    child->transform().SetParent(nullptr);
+    EXPECT_EQ(child->transform().parent(), nullptr);
+    EXPECT_TRUE(linked(*child));
+    child->transform().SetParent(&parent->transform());
+    engine::GameObject* copy = e.Instantiate(*parent, {0, 0, 0}, engine::Quat::identity(), &other->transform());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->transform().parent(), &other->transform());
+    ASSERT_EQ(copy->children().size(), 1u);
+    EXPECT_EQ(copy->children()[0]->transform().parent(), &copy->transform());
+    EXPECT_EQ(parent->copyHeader()->transform().parent(), nullptr);
+    for (const engine::GameObject* go : {child, parent, other, copy}) EXPECT_TRUE(linked(*go)) << go->path();
+}
+
 TEST_F(TransformTest, AnObjectCannotBecomeItsOwnAncestor) {
     parent->transform().SetParent(&child->transform());
     EXPECT_EQ(parent->parent(), nullptr);
