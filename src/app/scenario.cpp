@@ -772,7 +772,7 @@ step::Ads parseAds(const std::vector<Token>& tok) {
     const std::string& w = tok[1].text;
     if (w == "close") {
         wantCount(tok, 2, "ads close");
-        return {What::Close};
+        return {What::Close, 0, {}, Outcome::Random};
     }
     if (w == "unit") {
         wantCount(tok, 4, "ads unit ID no-fill|network-error|fill|random");
@@ -789,10 +789,10 @@ step::Ads parseAds(const std::vector<Token>& tok) {
     for (const auto& [name, what] : settings) {
         if (w != name) continue;
         wantCount(tok, 3, fmt::format("ads {} {}", name, what == What::Fill || what == What::NetworkErrors ? "RATE" : "SECONDS"));
-        if (what == What::Latency || what == What::Jitter) return {what, parseSeconds(tok[2])};
+        if (what == What::Latency || what == What::Jitter) return {what, parseSeconds(tok[2]), {}, Outcome::Random};
         double rate = parseFloat(tok[2], "a rate");
         if (rate < 0 || rate > 1) fail(fmt::format("a rate is from 0 to 1, not {}", rate));
-        return {what, rate};
+        return {what, rate, {}, Outcome::Random};
     }
     fail(fmt::format("unknown ads setting '{}' (expected: {})", shown(w), usage));
 }
