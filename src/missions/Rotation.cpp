@@ -1,5 +1,6 @@
 #include "missions/Rotation.h"
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 
 namespace carsim {

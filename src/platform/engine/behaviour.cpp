@@ -27,7 +27,6 @@ const ClassInfo& Behaviour::staticClass() {
 }
 [[maybe_unused]] static const ClassInfo& carsim_registered_Behaviour = Behaviour::staticClass();
 
-Transform& Component::transform() const { return go_->transform(); }
 Engine& Component::engine() const { return go_->engine(); }
 bool Component::CompareTag(std::string_view tag) const { return go_ && go_->CompareTag(tag); }
 const std::string& Component::name() const { return go_->name; }

@@ -34,7 +34,8 @@ public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return go_; }
-    Transform& transform() const;
+    // Inline (game_object.h): behaviours ask for it in every hook.
+    inline Transform& transform() const;
     Engine& engine() const;
 
     // A component is live while it is enabled and its object is active in the

@@ -127,4 +127,6 @@ private:
 template <class T>
 T* Component::GetComponent() const { return go_ ? go_->GetComponent<T>() : nullptr; }
 
+inline Transform& Component::transform() const { return go_->transform(); }
+
 }  // namespace engine

@@ -5,12 +5,12 @@
 #include <mutex>
 
 namespace engine {
+
+constinit std::atomic<detail::ObjectSlot*> detail::objectSlotChunks[detail::kSlotChunks] = {};
+
 namespace {
 
-struct Slot {
-    uint32_t generation = 1;
-    bool used = false;
-};
+using Slot = detail::ObjectSlot;
 
 // Objects made on a background loading thread (see BackgroundObjects).
 thread_local bool tBackground = false;
@@ -57,21 +57,12 @@ public:
         free_.push_back(id.index);
     }
 
-    bool alive(ObjectId id) const {
-        if (id.index == 0) return false;
-        const Slot* chunk = chunks_[id.index >> kChunkBits].load(std::memory_order_acquire);
-        if (!chunk) return false;
-        const Slot& s = chunk[id.index & kChunkMask];
-        return s.used && s.generation == id.generation;
-    }
-
 private:
-    static constexpr uint32_t kChunkBits = 16;
-    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
-    static constexpr size_t kChunks = size_t{1} << (32 - kChunkBits);
+    static constexpr uint32_t kChunkBits = detail::kSlotChunkBits;
+    static constexpr uint32_t kChunkMask = detail::kSlotChunkMask;
 
     Slot& slot(uint32_t index) {
-        std::atomic<Slot*>& c = chunks_[index >> kChunkBits];
+        std::atomic<Slot*>& c = detail::objectSlotChunks[index >> kChunkBits];
         Slot* chunk = c.load(std::memory_order_acquire);
         if (!chunk) [[unlikely]] {
             std::lock_guard lock(chunkMutex_);
@@ -94,7 +85,6 @@ private:
         for (ObjectId id : ids) release(id);
     }
 
-    std::atomic<Slot*> chunks_[kChunks] = {};
     std::atomic<uint32_t> next_{1};
     std::vector<uint32_t> free_;
     std::mutex chunkMutex_;
@@ -150,8 +140,6 @@ void recycledFree(void* p, std::size_t size) noexcept {
 Object::Object() : id_(registry().acquire()) {}
 Object::Object(const Object&) : id_(registry().acquire()) {}
 Object::~Object() { registry().release(id_); }
-
-bool Object::alive(ObjectId id) { return registry().alive(id); }
 
 BackgroundObjects::BackgroundObjects() { tBackground = true; }
 BackgroundObjects::~BackgroundObjects() { tBackground = false; }

@@ -8,6 +8,7 @@
 // create them (see BackgroundObjects) and hand them over.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -47,6 +48,20 @@ struct ObjectId {
     bool operator==(const ObjectId&) const = default;
 };
 
+namespace detail {
+// The slot table behind object ids (object.cpp keeps it). Here so that the
+// liveness check inlines: every Ref::get makes it, thousands of times a frame.
+struct ObjectSlot {
+    uint32_t generation = 1;
+    bool used = false;
+};
+constexpr uint32_t kSlotChunkBits = 16;
+constexpr uint32_t kSlotChunkMask = (1u << kSlotChunkBits) - 1;
+constexpr std::size_t kSlotChunks = std::size_t{1} << (32 - kSlotChunkBits);
+// Chunks never move once made, so ids can be checked while a loading thread adds some.
+extern constinit std::atomic<ObjectSlot*> objectSlotChunks[kSlotChunks];
+}  // namespace detail
+
 class Object {
 public:
     Object();
@@ -58,7 +73,14 @@ public:
     ObjectId id() const { return id_; }
 
     // Is an object with this id still alive?
-    static bool alive(ObjectId id);
+    static bool alive(ObjectId id) {
+        if (id.index == 0) return false;
+        const detail::ObjectSlot* chunk =
+            detail::objectSlotChunks[id.index >> detail::kSlotChunkBits].load(std::memory_order_acquire);
+        if (!chunk) return false;
+        const detail::ObjectSlot& s = chunk[id.index & detail::kSlotChunkMask];
+        return s.used && s.generation == id.generation;
+    }
 
     // Scene objects and components come and go by the thousand (Instantiate,
     // scene loads): their memory is recycled (recycledAlloc above).
