@@ -28,19 +28,19 @@ Vec3 Transform::inverseTransform(const WorldPose& w, Vec3 world) {
 }
 
 void Transform::setPosition(Vec3 p) {
-    const Transform* par = parent();
+    const Transform* par = poseParent();
     localPosition_ = par ? inverseTransform(par->worldPose(), p) : p;
     changed();
 }
 
 void Transform::setRotation(Quat q) {
-    const Transform* par = parent();
+    const Transform* par = poseParent();
     localRotation_ = (par ? par->worldPose().rotation.inverse() * q : q).normalized();
     changed();
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
-    const Transform* par = parent();
+    const Transform* par = poseParent();
     if (par) {
         const WorldPose w = par->worldPose();
         localPosition_ = inverseTransform(w, p);
@@ -63,7 +63,7 @@ void Transform::LookAt(Vec3 target) {
 
 void Transform::Rotate(Vec3 worldAxis, float degrees) {
     const Quat turn = Quat::angleAxis(degrees, worldAxis);
-    const Transform* par = parent();
+    const Transform* par = poseParent();
     if (!par) {
         setLocalRotation(turn * localRotation_);
         return;
@@ -75,7 +75,7 @@ void Transform::Rotate(Vec3 worldAxis, float degrees) {
 
 void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
     const Quat turn = Quat::angleAxis(degrees, axis);
-    const Transform* par = parent();
+    const Transform* par = poseParent();
     if (!par) {
         localPosition_ = point + turn * (localPosition_ - point);
         localRotation_ = (turn * localRotation_).normalized();
@@ -126,7 +126,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::setWorldPoseFromPhysics(Vec3 p, Quat q) {
-    const Transform* par = parent();
+    const Transform* par = poseParent();
     if (!par) {
         localPosition_ = p;
         localRotation_ = q.normalized();

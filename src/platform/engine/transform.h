@@ -1,6 +1,8 @@
 // Position, rotation and scale of a scene object, relative to its parent.
 #pragma once
 
+#include <cstring>
+
 #include "platform/engine/behaviour.h"
 #include "platform/engine/math.h"
 
@@ -57,7 +59,7 @@ public:
     // look-ats turn by the thousand every frame, and out of line each waited
     // on its own square roots before the next could start.
     void LookAt(Vec3 worldTarget, Vec3 worldUp) {
-        const Transform* par = parent();
+        const Transform* par = poseParent();
         if (!par) {
             lookAlong(nullptr, WorldPose{}, worldTarget - localPosition_, worldUp);
             return;
@@ -68,7 +70,7 @@ public:
     // Forward along a world direction, up toward the hint; a zero direction
     // leaves the object as it is.
     void LookAlong(Vec3 worldDirection, Vec3 worldUp = Vec3::up()) {
-        const Transform* par = parent();
+        const Transform* par = poseParent();
         lookAlong(par, par ? par->worldPose() : WorldPose{}, worldDirection, worldUp);
     }
 
@@ -93,11 +95,29 @@ private:
     // groups. The same operations in the same order as those three would
     // give. Inline, so that the top of the chain stays in registers.
     WorldPose worldPose() const {
-        const Transform* p = parent();
+        const Transform* p = poseParent();
         if (!p) return {localPosition_, localRotation_, localScale_};
         const WorldPose w = p->worldPose();
         return {w.position + w.rotation * mul(w.scale, localPosition_), w.rotation * localRotation_,
                 mul(w.scale, localScale_)};
+    }
+    // The nearest ancestor whose pose moves anything. A group at the origin,
+    // unturned and unscaled (how scene files gather scenery, thousands of
+    // objects under one), composes as nothing: poses under it skip its maths,
+    // with the same results. Compared bit for bit, so only an exact identity
+    // is skipped.
+    const Transform* poseParent() const {
+        const Transform* p = parent();
+        while (p && p->composesAsNothing()) p = p->parent();
+        return p;
+    }
+    bool composesAsNothing() const {
+        static constexpr Vec3 kZero{0, 0, 0};
+        static constexpr Quat kIdentity{0, 0, 0, 1};
+        static constexpr Vec3 kOne{1, 1, 1};
+        return std::memcmp(&localPosition_, &kZero, sizeof(Vec3)) == 0 &&
+               std::memcmp(&localRotation_, &kIdentity, sizeof(Quat)) == 0 &&
+               std::memcmp(&localScale_, &kOne, sizeof(Vec3)) == 0;
     }
     static Vec3 inverseTransform(const WorldPose& w, Vec3 world);
     // Sets the world rotation looking along `worldDirection`, under a parent

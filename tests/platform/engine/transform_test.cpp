@@ -41,6 +41,34 @@ TEST_F(TransformTest, WorldPoseGoesThroughTheParentChain) {
     expectNear(parent->transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1}, "InverseTransformPoint");
 }
 
+// A group at the origin, unturned and unscaled, is skipped when poses are
+// composed; it must still pass its parent's pose through, and count again as
+// soon as it moves.
+TEST_F(TransformTest, AGroupAtTheOriginPassesItsParentsPoseThrough) {
+    engine::Transform& group = e.CreateGameObject("Group", &parent->transform())->transform();
+    engine::Transform& leaf = e.CreateGameObject("Leaf", &group)->transform();
+    leaf.setLocalPosition({0, 0, 1});
+    expectNear(leaf.position(), {12, 0, 0}, "position through the group");
+    EXPECT_NEAR(leaf.eulerAngles().y, 90, 1e-3);
+    expectNear(leaf.lossyScale(), {2, 2, 2}, "scale through the group");
+
+    leaf.setPosition({5, 1, 2});
+    expectNear(leaf.position(), {5, 1, 2}, "setPosition under the group");
+    leaf.LookAt({5, 1, 10}, engine::Vec3::up());
+    expectNear(leaf.forward(), {0, 0, 1}, "LookAt under the group");
+    leaf.RotateAround({5, 1, 0}, engine::Vec3::up(), 90);
+    expectNear(leaf.position(), {7, 1, 0}, "RotateAround under the group");
+
+    leaf.setLocalPosition({0, 0, 1});
+    leaf.setLocalRotation({});
+    group.setLocalPosition({0, 0, 1});
+    expectNear(leaf.position(), {14, 0, 0}, "the group moved");
+    group.setLocalEulerAngles({0, 90, 0});
+    expectNear(leaf.forward(), {0, 0, -1}, "the group turned");
+    group.setLocalScale({0.5f, 0.5f, 0.5f});
+    expectNear(leaf.lossyScale(), {1, 1, 1}, "the group scaled");
+}
+
 TEST_F(TransformTest, SettingAWorldPositionUnderAParentSolvesTheLocalOne) {
     child->transform().setPosition({10, 4, 0});
     expectNear(child->transform().localPosition(), {0, 2, 0}, "local");
