@@ -10,8 +10,6 @@ CARSIM_REGISTER(Transform)
 
 void Transform::declare(Class<Transform>&) {}
 
-Vec3 Transform::position() const { return worldPose().position; }
-Quat Transform::rotation() const { return worldPose().rotation; }
 Vec3 Transform::lossyScale() const { return worldPose().scale; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {

@@ -28,8 +28,9 @@ public:
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
 
     // World space, through the parent chain.
-    Vec3 position() const;
-    Quat rotation() const;
+    // Inline: look-ats read the vehicle's pose by the thousand every frame.
+    Vec3 position() const { return worldPose().position; }
+    Quat rotation() const { return worldPose().rotation; }
     Vec3 lossyScale() const;
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setPosition(Vec3 p);
